@@ -1,0 +1,49 @@
+#include "token.h"
+
+void TToken::SetText(const QString &text)
+{
+    Text = text;
+    Pos = 1;
+    EndOfCommand = false;
+    HasMore = true;
+}
+
+QString TToken::NextToken()
+{
+    QString token;
+    const int len = Text.size();
+    // A character at position 1 has nothing before it, so it never counts as escaped.
+    auto escapado = [this](int pos) { return pos > 1 && Text.at(pos - 2) == QLatin1Char('\\'); };
+
+    while (Pos <= len) {
+        const QChar c = Text.at(Pos - 1);
+        if (c == QLatin1Char(' ') || c == QLatin1Char(';')) {
+            if (c == QLatin1Char(';'))
+                EndOfCommand = true;
+            HasMore = len > Pos;
+            ++Pos;
+            return token;
+        }
+        if (c == QLatin1Char('"') && !escapado(Pos)) {
+            ++Pos;
+            while (Pos <= len) {
+                const QChar q = Text.at(Pos - 1);
+                if (q == QLatin1Char('"') && !escapado(Pos))
+                    break;
+                token.append(q);
+                ++Pos;
+            }
+            if (Pos > len)
+                break;
+            ++Pos; // the closing quote
+            continue;
+        }
+        token.append(c);
+        ++Pos;
+    }
+
+    // The text ran out before a terminator.
+    HasMore = false;
+    Pos = len + 1;
+    return token;
+}

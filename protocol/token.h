@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Reads the command language: blank- and ";"-separated tokens, with double-quoted stretches that
+// may hold blanks and semicolons. A quote preceded by a backslash is an ordinary character, and
+// backslashes are always kept in the token: taking them out is the receiver's business.
+// Positions are 1-based, as the readers and their tests count them.
+class TToken
+{
+public:
+    TToken() = default;
+
+    void SetText(const QString &text);
+    QString NextToken();
+
+    QString Text;
+    int Pos = 0;
+    bool EndOfCommand = false;
+    bool HasMore = false;
+};
