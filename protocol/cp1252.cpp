@@ -35,9 +35,15 @@ QString deWire(const QByteArray &bytes)
 
 QByteArray paraWire(const QString &texto)
 {
-    QByteArray b(texto.size(), Qt::Uninitialized);
-    char *d = b.data();
-    for (const QChar c : texto)
-        *d++ = paraByte(c.unicode());
+    QByteArray b;
+    b.reserve(texto.size());
+    const int n = texto.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = texto.at(i);
+        // A character beyond the 16-bit range is one character to the user: one "?".
+        if (c.isHighSurrogate() && i + 1 < n && texto.at(i + 1).isLowSurrogate())
+            ++i;
+        b += paraByte(c.unicode());
+    }
     return b;
 }

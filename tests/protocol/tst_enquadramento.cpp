@@ -1,0 +1,126 @@
+#include <QtTest>
+
+#include "protocol/enquadramento.h"
+#include "protocol/token.h"
+
+class tst_Enquadramento : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pedacos_data();
+    void pedacos();
+    void qualquerCorteDaOMesmoTexto_data();
+    void qualquerCorteDaOMesmoTexto();
+    void limite();
+    void comandosLongosCompletosPassam();
+};
+
+// Each row feeds the reads in order and lists what the dispatcher is handed after each one.
+void tst_Enquadramento::pedacos_data()
+{
+    QTest::addColumn<QList<QByteArray>>("leituras");
+    QTest::addColumn<QList<QByteArray>>("entregues");
+    QTest::addColumn<QByteArray>("resto");
+
+    QTest::newRow("whole command") << QList<QByteArray>{"OK;"} << QList<QByteArray>{"OK;"} << QByteArray();
+    QTest::newRow("two in one read")
+        << QList<QByteArray>{"IN 4;LI;"} << QList<QByteArray>{"IN 4;LI;"} << QByteArray();
+    QTest::newRow("split mid-token")
+        << QList<QByteArray>{"S", "N 1 1", "4;"} << QList<QByteArray>{"", "", "SN 1 14;"} << QByteArray();
+    QTest::newRow("one and a half")
+        << QList<QByteArray>{"OK;SN 3", " 13;"} << QList<QByteArray>{"OK;", "SN 3 13;"} << QByteArray();
+    QTest::newRow("semicolon inside a quoted stretch")
+        << QList<QByteArray>{"CH \"a;b", "\";"} << QList<QByteArray>{"", "CH \"a;b\";"} << QByteArray();
+    QTest::newRow("escaped quote does not close")
+        << QList<QByteArray>{"CH \"x\\\";y", "\";"} << QList<QByteArray>{"", "CH \"x\\\";y\";"} << QByteArray();
+    QTest::newRow("split between backslash and quote")
+        << QList<QByteArray>{"CH \"x\\", "\";y\";"} << QList<QByteArray>{"", "CH \"x\\\";y\";"} << QByteArray();
+    QTest::newRow("quote right after a semicolon opens")
+        << QList<QByteArray>{"OK;\"a;", "b\";"} << QList<QByteArray>{"OK;", "\"a;b\";"} << QByteArray();
+    QTest::newRow("tail kept") << QList<QByteArray>{"DS;AR"} << QList<QByteArray>{"DS;"} << QByteArray("AR");
+    QTest::newRow("garbage between commands")
+        << QList<QByteArray>{"OK;zz", "z;DS;"} << QList<QByteArray>{"OK;", "zzz;DS;"} << QByteArray();
+}
+
+void tst_Enquadramento::pedacos()
+{
+    QFETCH(QList<QByteArray>, leituras);
+    QFETCH(QList<QByteArray>, entregues);
+    QFETCH(QByteArray, resto);
+    Enquadramento e;
+    for (int i = 0; i < leituras.size(); ++i)
+        QCOMPARE(e.acrescenta(leituras.at(i)), entregues.at(i));
+    QCOMPARE(e.pendente(), resto);
+    QVERIFY(!e.estourou());
+}
+
+// Cut a stream at every position: the blocks handed on, joined, are the stream's whole commands,
+// and each block tokenizes exactly as the same commands in one piece.
+void tst_Enquadramento::qualquerCorteDaOMesmoTexto_data()
+{
+    QTest::addColumn<QByteArray>("fluxo");
+    QTest::newRow("names and leader") << QByteArray("NM 1 \"Ana Rosa\";LI;IN 2;SN 1 3 7;");
+    QTest::newRow("chat with quotes") << QByteArray("CH 3 \"oi \\\"pessoal\\\"; ok\";RR 2 1 1;");
+    QTest::newRow("trailing backslash then blank") << QByteArray("CH 1 \"C:\\ \";FC 4;");
+}
+
+void tst_Enquadramento::qualquerCorteDaOMesmoTexto()
+{
+    QFETCH(QByteArray, fluxo);
+    auto tokens = [](const QByteArray &texto) {
+        QStringList lista;
+        TToken t;
+        t.SetText(QString::fromLatin1(texto));
+        while (t.HasMore)
+            lista << t.NextToken();
+        return lista;
+    };
+    const QStringList esperado = tokens(fluxo);
+    for (int corte = 0; corte <= fluxo.size(); ++corte) {
+        Enquadramento e;
+        QStringList lidos;
+        QByteArray juntos;
+        for (const QByteArray &parte : {fluxo.left(corte), fluxo.mid(corte)}) {
+            const QByteArray bloco = e.acrescenta(parte);
+            juntos += bloco;
+            if (!bloco.isEmpty())
+                lidos += tokens(bloco);
+        }
+        QCOMPARE(juntos, fluxo);
+        QVERIFY(e.pendente().isEmpty());
+        QCOMPARE(lidos, esperado);
+    }
+}
+
+void tst_Enquadramento::limite()
+{
+    Enquadramento e;
+    const QByteArray semFim(Enquadramento::limite, 'x');
+    QVERIFY(e.acrescenta(semFim).isEmpty());
+    QVERIFY(!e.estourou());
+    QVERIFY(e.acrescenta("y").isEmpty());
+    QVERIFY(e.estourou());
+
+    // An open quoted stretch hides every ";" after it, so it counts against the bound too.
+    Enquadramento aspas;
+    aspas.acrescenta("CH \"");
+    for (int i = 0; i < 70; ++i)
+        QVERIFY(aspas.acrescenta(QByteArray(1024, ';')).isEmpty());
+    QVERIFY(aspas.estourou());
+    aspas.limpa();
+    QVERIFY(!aspas.estourou());
+    QCOMPARE(aspas.acrescenta("OK;"), QByteArray("OK;"));
+}
+
+void tst_Enquadramento::comandosLongosCompletosPassam()
+{
+    Enquadramento e;
+    QByteArray muitos;
+    for (int i = 0; i < 20000; ++i)
+        muitos += "OK;";
+    QCOMPARE(e.acrescenta(muitos), muitos);
+    QVERIFY(!e.estourou());
+}
+
+QTEST_GUILESS_MAIN(tst_Enquadramento)
+#include "tst_enquadramento.moc"
