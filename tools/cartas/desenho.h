@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+// Every picture of the player program, drawn from scratch. The card pictures use one fixed
+// 16-colour palette and no antialiasing, so they stay crisp at 71 x 96; the table and the
+// buttons are true-colour.
+namespace desenho {
+
+QVector<QRgb> paleta();
+
+// 71 x 96, Indexed8 with at most 16 colours (the palette above).
+QImage face(char naipe, int valor);       // naipe: 'C', 'D', 'H' or 'S'; valor 2..14
+QImage verso(const QString &nome);        // STANDARD, EGYPT, SUITS, CRYSTALS
+
+QImage mesa();                            // 541 x 420
+QImage botao(const QString &nome);        // antBt, distBt, conBt, termBt
+
+struct Arquivo {
+    QString nome;                         // file name inside resources/
+    QByteArray bytes;
+};
+// Every file of resources/, encoded exactly as committed.
+QList<Arquivo> arquivos();
+
+// One picture with all 56 cards, the backs squeezed as on the trump card, the buttons and the
+// table, enlarged `escala` times without smoothing.
+QImage folha(const QList<Arquivo> &lista, int escala);
+
+} // namespace desenho
