@@ -72,6 +72,27 @@ bool seguePossivel(int naipe, int naipeSaida, bool temNaipeSaida)
     return naipeSaida == 0 || naipe == naipeSaida || !temNaipeSaida;
 }
 
+void agrupaTrunfos(std::array<Carta, 10> &mao, int trunfo)
+{
+    if (mao[9].naipe == trunfo)
+        return;
+    bool moveu = false;
+    int i = 0;
+    while (i <= 8) {
+        if (mao[i].naipe == trunfo) {
+            const Carta guardada = mao[i];
+            for (int k = i; k < 9; ++k)
+                mao[k] = mao[k + 1];
+            mao[9] = guardada;
+            moveu = true;
+        } else if (moveu) {
+            return;
+        } else {
+            ++i;
+        }
+    }
+}
+
 Placar pontuaMao(int pontos1, int pontos2, int jogos1, int jogos2, int valorBase)
 {
     Placar p;

@@ -48,6 +48,11 @@ int pontosVaza(const std::array<Carta, 5> &cartas);
 // The follow-suit rule: leading (naipeSaida 0), following suit, or holding none of the led suit.
 bool seguePossivel(int naipe, int naipeSaida, bool temNaipeSaida);
 
+// Moves the first run of consecutive trumps found from the left to the right end of the hand, in
+// their order, sliding the cards after the run to the left. A hand whose last card is a trump is
+// left alone, so the scan always meets a non-trump card and ends.
+void agrupaTrunfos(std::array<Carta, 10> &mao, int trunfo);
+
 // Game points of a scored hand and the state of the match after it.
 struct Placar
 {
