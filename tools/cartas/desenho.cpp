@@ -248,35 +248,49 @@ void pipCentrado(QImage &img, char naipe, double cx, double cy, QRgb cor)
 QPainterPath formaNaipe(char naipe)
 {
     QPainterPath p;
-    p.setFillRule(Qt::WindingFill);
+    auto soma = [&p](const QPainterPath &parte) { p = p.isEmpty() ? parte : p.united(parte); };
+    auto elipse = [&soma](QPointF centro, double r) {
+        QPainterPath e;
+        e.addEllipse(centro, r, r);
+        soma(e);
+    };
+    auto poligono = [&soma](const QPolygonF &pol) {
+        QPainterPath e;
+        e.addPolygon(pol);
+        e.closeSubpath();
+        soma(e);
+    };
     switch (naipe) {
     case 'H':
-        p.addEllipse(QPointF(27, 30), 25, 25);
-        p.addEllipse(QPointF(73, 30), 25, 25);
-        p.addPolygon(QPolygonF({ { 3.5, 38 }, { 50, 98 }, { 96.5, 38 }, { 50, 24 } }));
+        elipse(QPointF(27, 30), 25);
+        elipse(QPointF(73, 30), 25);
+        poligono(QPolygonF({ { 3.5, 38 }, { 50, 98 }, { 96.5, 38 }, { 50, 24 } }));
         break;
-    case 'D':
-        p.moveTo(50, 0);
-        p.quadTo(66, 30, 88, 50);
-        p.quadTo(66, 70, 50, 100);
-        p.quadTo(34, 70, 12, 50);
-        p.quadTo(34, 30, 50, 0);
-        break;
-    case 'S':
-        p.addEllipse(QPointF(28, 58), 22, 22);
-        p.addEllipse(QPointF(72, 58), 22, 22);
-        p.addPolygon(QPolygonF({ { 7, 52 }, { 50, 0 }, { 93, 52 }, { 50, 70 } }));
-        p.addPolygon(QPolygonF({ { 50, 62 }, { 56, 84 }, { 68, 99 }, { 32, 99 }, { 44, 84 } }));
-        break;
-    default:
-        p.addEllipse(QPointF(50, 26), 22, 22);
-        p.addEllipse(QPointF(26, 60), 22, 22);
-        p.addEllipse(QPointF(74, 60), 22, 22);
-        p.addRect(QRectF(40, 30, 20, 40));
-        p.addPolygon(QPolygonF({ { 50, 56 }, { 56, 84 }, { 68, 99 }, { 32, 99 }, { 44, 84 } }));
+    case 'D': {
+        QPainterPath d;
+        d.moveTo(50, 0);
+        d.quadTo(66, 30, 88, 50);
+        d.quadTo(66, 70, 50, 100);
+        d.quadTo(34, 70, 12, 50);
+        d.quadTo(34, 30, 50, 0);
+        soma(d);
         break;
     }
-    return p.simplified();
+    case 'S':
+        elipse(QPointF(28, 58), 22);
+        elipse(QPointF(72, 58), 22);
+        poligono(QPolygonF({ { 7, 52 }, { 50, 0 }, { 93, 52 }, { 50, 70 } }));
+        poligono(QPolygonF({ { 50, 62 }, { 56, 84 }, { 68, 99 }, { 32, 99 }, { 44, 84 } }));
+        break;
+    default:
+        elipse(QPointF(50, 26), 22);
+        elipse(QPointF(26, 60), 22);
+        elipse(QPointF(74, 60), 22);
+        poligono(QPolygonF({ { 40, 30 }, { 60, 30 }, { 60, 70 }, { 40, 70 } }));
+        poligono(QPolygonF({ { 50, 56 }, { 56, 84 }, { 68, 99 }, { 32, 99 }, { 44, 84 } }));
+        break;
+    }
+    return p;
 }
 
 void preencheNaipe(QPainter &p, char naipe, const QRectF &caixa, QColor cor)
@@ -479,15 +493,15 @@ void desenhaFigura(QImage &img, char naipe, int valor)
         p.drawPolygon(poligono({ { 28, 16 }, { 30, 11 }, { 35, 9 }, { 40, 11 }, { 42, 16 } }));
         pincel(t.detalhe);
         p.drawRect(28, 15, 14, 2);
-        caneta(Branco);
-        p.drawLine(40, 11, 44, 7);
-        p.drawLine(41, 12, 45, 8);
+        caneta(t.principal == Vermelho ? Ouro : Vermelho);
+        p.drawLine(40, 12, 44, 9);
+        p.drawLine(41, 13, 45, 10);
         caneta(Preto);
         pincel(OuroEscuro);
-        p.drawRect(48, 14, 1, 33);
+        p.drawRect(48, 16, 1, 31);
         pincel(CinzaClaro);
-        p.drawPolygon(poligono({ { 48, 14 }, { 48, 9 }, { 50, 11 }, { 53, 13 }, { 53, 18 }, { 50, 16 } }));
-        p.drawPolygon(poligono({ { 48, 12 }, { 48, 7 }, { 49, 8 }, { 49, 12 } }));
+        p.drawPolygon(poligono({ { 48, 16 }, { 48, 12 }, { 50, 13 }, { 53, 15 }, { 53, 20 }, { 50, 18 } }));
+        p.drawPolygon(poligono({ { 48, 14 }, { 48, 10 }, { 49, 11 }, { 49, 14 } }));
     }
 }
 
@@ -567,6 +581,7 @@ QImage versoEgypt()
     p.fillRect(area, QColor(c(AzulEscuro)));
     const QRect ceu = area.adjusted(3, 3, -3, -3);
     p.fillRect(ceu, QColor(c(AzulClaro)));
+    p.setClipRect(ceu);
     // Sun with rays.
     p.setPen(QColor(c(Ouro)));
     const QPointF sol(49, 22);
@@ -602,7 +617,7 @@ QImage versoEgypt()
     piramide(54, 46, 14, 66);
     piramide(27, 30, 22, 68);
     // The river and the dunes.
-    p.setPen(QColor(c(OuroEscuro)));
+    p.end();
     for (int x = ceu.left(); x <= ceu.right(); ++x)
         pinta(img, x, 74 + int(std::lround(1.2 * std::sin(x / 5.0))), c(OuroEscuro));
     for (int y = 80; y <= 84; ++y)
@@ -631,13 +646,12 @@ QImage versoSuits()
             pinta(img, x, y, d < 2 ? c(AzulEscuro) : d == 2 ? c(Ouro) : d == 3 ? c(AzulEscuro) : c(Branco));
         }
     const char naipes[4] = { 'S', 'H', 'C', 'D' };
-    int linha = 0;
-    for (int y = BY0 + 6; y + 7 <= BY1 - 4; y += 10, ++linha) {
-        const int desloc = (linha % 2) ? 7 : 0;
-        int col = 0;
-        for (int x = BX0 + 6 + desloc; x + 7 <= BX1 - 4; x += 14, ++col) {
+    // Eight rows, alternately four and three pips, centred on the card.
+    for (int linha = 0; linha < 8; ++linha) {
+        const bool par = linha % 2 == 0;
+        for (int col = 0; col < (par ? 4 : 3); ++col) {
             const char n = naipes[(col * 2 + linha) % 4];
-            sprite(img, x, y, pipPequeno(n), corNaipe(n));
+            sprite(img, (par ? 11 : 18) + 14 * col, 10 + 10 * linha, pipPequeno(n), corNaipe(n));
         }
     }
     return img;
@@ -651,13 +665,13 @@ QImage versoCrystals()
     p.fillRect(area, QColor(c(AzulClaro)));
     p.fillRect(area.adjusted(1, 1, -1, -1), QColor(c(AzulEscuro)));
     p.setClipRect(area.adjusted(2, 2, -2, -2));
-    const int mx = 7, my = 10;   // half width and half height of a crystal
+    const int mx = 7, my = 10;   // half the spacing of the crystals
     int linha = 0;
     for (int cy = BY0 + 2; cy <= BY1 + my; cy += my, ++linha) {
         const int desloc = (linha % 2) ? mx : 0;
         for (int cx = BX0 + 2 - mx + desloc; cx <= BX1 + mx; cx += 2 * mx) {
-            const QPoint topo(cx, cy - my + 1), dir(cx + mx - 1, cy), base(cx, cy + my - 1),
-                esq(cx - mx + 1, cy), centro(cx, cy);
+            const QPoint topo(cx, cy - my + 2), dir(cx + mx - 2, cy), base(cx, cy + my - 2),
+                esq(cx - mx + 2, cy), centro(cx, cy);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(c(AzulClaro)));
             p.drawPolygon(poligono({ topo, esq, centro }));
@@ -860,16 +874,18 @@ QImage mesa()
                 + grade[iy * gw + ix + 1] * fx * (1 - fy) + grade[(iy + 1) * gw + ix] * (1 - fx) * fy
                 + grade[(iy + 1) * gw + ix + 1] * fx * fy;
             const int grao = r.faixa(17) - 8;
-            double vr = 18, vg = 92, vb = 44;
+            double vr = 12, vg = 72, vb = 34;
             const double dx = (x - centro.x()) / rx, dy = (y - centro.y()) / ry;
             const double d = std::sqrt(dx * dx + dy * dy);
-            double fator = 1.0;
-            if (d < 1.0)
-                fator = 0.62;                      // the playing area
-            else if (d < 1.025)
-                fator = 1.28;                      // its raised rim
-            else if (d < 1.07)
-                fator = 0.8 + (d - 1.025) / 0.045 * 0.2;   // shadow outside the rim
+            // Inside the playing area the felt is darker; a raised rim and its shadow ring it.
+            // Distances are in pixels along the radius, blended over one pixel so the rim is smooth.
+            const double px = (d - 1.0) * std::min(rx, ry);
+            auto passo01 = [](double v) { return qBound(0.0, v + 0.5, 1.0); };
+            double fator = 0.6 + 0.4 * passo01(px);
+            const double aro = passo01(px) * (1.0 - passo01(px - 3.0));
+            fator = fator * (1.0 - aro) + 1.45 * aro;
+            if (px > 3.0 && px < 10.0)
+                fator *= 0.8 + 0.2 * (px - 3.0) / 7.0;
             const double var = nuvem + grao;
             vr = (vr + var * 0.3) * fator;
             vg = (vg + var) * fator;
