@@ -1,0 +1,485 @@
+#include "servidor.h"
+
+#include "protocol/assentos.h"
+#include "protocol/cp1252.h"
+#include "protocol/inteiro.h"
+#include "protocol/token.h"
+#include "server/distribuicao.h"
+
+#include <QHostInfo>
+#include <QTcpServer>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+// How long a kicked connection may take to receive its notice before it is cut off.
+constexpr int prazoExpulsaoMs = 2000;
+
+QString n(int i) { return QString::number(i); }
+
+} // namespace
+
+ServidorVelca::ServidorVelca(QObject *parent)
+    : QObject(parent)
+    , m_servidor(new QTcpServer(this))
+{
+    connect(m_servidor, &QTcpServer::newConnection, this, &ServidorVelca::servidorAccept);
+    for (int i = 1; i <= 4; ++i)
+        m_rotulos[i] = QStringLiteral("jogador %1").arg(i);
+}
+
+ServidorVelca::~ServidorVelca()
+{
+    // The sockets are children of the listening server and die after this object's members;
+    // none of their last signals may reach us.
+    for (auto &par : m_quadros)
+        par.first->disconnect(this);
+    m_servidor->close();
+}
+
+bool ServidorVelca::inicia(quint16 porta, const QHostAddress &endereco)
+{
+    m_portaPedida = porta;
+    m_endereco = endereco;
+    Inicia1Click();
+    return escutando();
+}
+
+void ServidorVelca::para()
+{
+    Desconecta1Click();
+}
+
+bool ServidorVelca::escutando() const
+{
+    return m_servidor->isListening();
+}
+
+quint16 ServidorVelca::porta() const
+{
+    return m_servidor->serverPort();
+}
+
+void ServidorVelca::setNivel(int nivel)
+{
+    if (nivel == m_nivel)
+        return;
+    m_nivel = nivel;
+    emit nivelMudou(nivel);
+}
+
+void ServidorVelca::setRenunciaPermitida(bool permitida)
+{
+    if (permitida == m_renunciaPermitida)
+        return;
+    m_renunciaPermitida = permitida;
+    emit renunciaPermitidaMudou(permitida);
+}
+
+void ServidorVelca::setSemente(quint32 semente)
+{
+    m_semente = semente;
+    m_pedidos = 0;
+}
+
+void ServidorVelca::limpaSemente()
+{
+    m_semente.reset();
+}
+
+QString ServidorVelca::rotuloExpulsar(int assento) const
+{
+    return assentoValido(assento) ? m_rotulos[assento] : QString();
+}
+
+bool ServidorVelca::expulsarHabilitado(int assento) const
+{
+    return assentoValido(assento) && m_habilitados[assento];
+}
+
+bool ServidorVelca::ocupado(int assento) const
+{
+    return assentoValido(assento) && m_ocupado[assento];
+}
+
+bool ServidorVelca::renunciou(int assento) const
+{
+    return assentoValido(assento) && m_renunciou[assento];
+}
+
+QString ServidorVelca::nome(int assento) const
+{
+    return assentoValido(assento) ? m_nomes[assento] : QString();
+}
+
+bool ServidorVelca::entradaVazia(int assento) const
+{
+    return !assentoValido(assento) || vazia(assento);
+}
+
+bool ServidorVelca::entradaConectada(int assento) const
+{
+    return assentoValido(assento) && conectada(assento);
+}
+
+QString ServidorVelca::localIp() const
+{
+    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
+    QString ip;
+    for (const QHostAddress &a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            ip = a.toString();
+    return ip;
+}
+
+void ServidorVelca::Inicia1Click()
+{
+    if (escutando())
+        return;
+    m_conectados = 0;
+    if (!m_servidor->listen(m_endereco, m_portaPedida)) {
+        emit falhaEscuta(m_servidor->errorString());
+        return;
+    }
+    servidorListen();
+    for (int i = 1; i <= 4; ++i) {
+        m_jogadores[i] = {};
+        m_ocupado[i] = false;
+    }
+}
+
+void ServidorVelca::servidorListen()
+{
+    emit log(QStringLiteral("Servidor Ativo. Aguardando jogadores."));
+    emit log(QStringLiteral("IP desse servidor: ") + localIp());
+    emit escutaMudou(true);
+}
+
+void ServidorVelca::Desconecta1Click()
+{
+    if (!escutando())
+        return;
+    m_servidor->close();
+    // Every connection is dropped without a disconnect report: the seat table keeps its entries
+    // until the next start, and they simply no longer count as connected.
+    const auto quadros = std::move(m_quadros);
+    m_quadros.clear();
+    for (const auto &par : quadros) {
+        QTcpSocket *c = par.first;
+        c->disconnect(this);
+        c->abort();
+        c->deleteLater();
+    }
+    emit escutaMudou(false);
+    emit log(QStringLiteral("Servidor desligado."));
+}
+
+void ServidorVelca::servidorAccept()
+{
+    while (QTcpSocket *c = m_servidor->nextPendingConnection()) {
+        emit log(QStringLiteral("Aceitando conexão"));
+        m_quadros[c];
+        connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
+        connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
+        connect(c, &QTcpSocket::errorOccurred, this,
+                [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
+
+        int livre = 0;
+        for (int i = 1; i <= 4 && livre == 0; ++i)
+            if (vazia(i) || !conectada(i))
+                livre = i;
+        if (livre != 0) {
+            m_jogadores[livre] = {c, true};
+            envia(c, QStringLiteral("OK;"));
+        } else {
+            // Not kept in the table; the player program closes it when it reads FL.
+            emit log(QStringLiteral("Conexão recusada."));
+            envia(c, QStringLiteral("FL;"));
+        }
+    }
+}
+
+void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)
+{
+    esquece(socket);
+    socket->deleteLater();
+    liberaAssento(socket);
+}
+
+void ServidorVelca::esquece(QTcpSocket *socket)
+{
+    socket->disconnect(this);
+    m_quadros.erase(socket);
+}
+
+void ServidorVelca::liberaAssento(const QTcpSocket *socket)
+{
+    int i = 1;
+    while (i <= 4 && !(m_jogadores[i].conexao == socket && m_ocupado[i]))
+        ++i;
+    if (i > 4)
+        return;   // never seated: its entry stays, not empty but no longer connected
+
+    --m_conectados;
+    m_ocupado[i] = false;
+    m_jogadores[i] = {};
+    for (int j = 1; j <= 4; ++j)
+        envia(j, QStringLiteral("FC %1;").arg(numeroRelat(j, i)));
+    setExpulsar(i, m_rotulos[i], false);
+
+    if (m_conectados > 0 && m_distribuidor == i) {
+        for (int j = 1; j <= 4; ++j) {
+            if (conectada(j)) {
+                m_distribuidor = j;
+                envia(j, QStringLiteral("LI;"));
+                break;
+            }
+        }
+    }
+}
+
+void ServidorVelca::servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro)
+{
+    // A peer that closes normally shows up here too; its disconnect report follows on its own.
+    if (erro == QAbstractSocket::RemoteHostClosedError || !m_quadros.count(socket))
+        return;
+    socket->abort();
+    emit log(QStringLiteral("conexão perdida."));
+}
+
+void ServidorVelca::servidorClientRead(QTcpSocket *socket)
+{
+    const QByteArray chegou = socket->readAll();
+    const auto it = m_quadros.find(socket);
+    if (it == m_quadros.end() || socket->state() != QAbstractSocket::ConnectedState)
+        return;   // being kicked or already dropped
+
+    Enquadramento &quadro = it->second;
+    const QByteArray bloco = quadro.acrescenta(chegou);
+    if (quadro.estourou()) {
+        emit log(QStringLiteral("%1: mais de %2 bytes sem fim de comando; conexão encerrada.")
+                         .arg(quem(slotDe(socket)))
+                         .arg(Enquadramento::limite));
+        socket->abort();   // runs the disconnect, which forgets the frame
+        return;
+    }
+    if (!bloco.isEmpty())
+        trataBloco(socket, bloco);
+}
+
+void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
+{
+    int s = slotDe(socket);
+    if (s == 0)
+        return;   // refused with FL and not closed yet: it has no say at the table
+
+    TToken t;
+    t.SetText(deWire(bloco));
+    try {
+        while (t.HasMore) {
+            const QString comando = t.NextToken();
+            if (comando == QLatin1String("NM"))
+                senta(s, t);
+            else if (comando == QLatin1String("OK"))
+                confirma();
+            else if (comando == QLatin1String("SN"))
+                relayJogada(s, t);
+            else if (comando == QLatin1String("CH"))
+                relayChat(s, t);
+            else if (comando == QLatin1String("DS")) {
+                if (s == m_distribuidor)
+                    distBtClick();
+            } else if (comando == QLatin1String("RE"))
+                m_renunciou[s] = true;
+            else if (comando == QLatin1String("AR"))
+                acusa(s, t);
+        }
+    } catch (const ErroConversao &e) {
+        emit log(QStringLiteral("%1: %2; resto da mensagem descartado.").arg(quem(s), e.mensagem()));
+    }
+}
+
+void ServidorVelca::senta(int &s, TToken &t)
+{
+    QString nome = t.NextToken();
+    if (m_ocupado[s]) {
+        // Seating twice would count the player twice; the arguments are used up so that none of
+        // them is taken for a command.
+        t.NextToken();
+        return;
+    }
+    if (nome.isEmpty())
+        nome = QStringLiteral("SemNome");
+    const int time = lerInteiro(t);
+
+    // The sender's own slot is never empty, so it never counts as free here.
+    int escolhido = 0;
+    if (time == 1)
+        escolhido = vazia(1) ? 1 : vazia(3) ? 3 : 0;
+    else if (time == 2)
+        escolhido = vazia(2) ? 2 : vazia(4) ? 4 : 0;
+    if (escolhido != 0) {
+        m_jogadores[escolhido] = m_jogadores[s];
+        m_jogadores[s] = {};
+        s = escolhido;
+    }
+
+    m_nomes[s] = nome;
+    setExpulsar(s, nome, true);
+    for (int i = 1; i <= 4; ++i)
+        if (i != s)
+            envia(i, QStringLiteral("NM %1 %2;").arg(numeroRelat(i, s)).arg(textoCitado(nome)));
+
+    QString lista = QStringLiteral("NM");
+    for (int i = 1; i <= 4; ++i)
+        if (!vazia(i))
+            lista += QLatin1Char(' ') + n(numeroRelat(s, i)) + QLatin1Char(' ') + textoCitado(m_nomes[i]);
+
+    ++m_conectados;
+    m_ocupado[s] = true;
+    emit log(n(m_conectados) + QStringLiteral(" pessoa(s) conectadas"));
+    if (m_conectados == 1) {
+        m_distribuidor = s;
+        lista += QStringLiteral(";LI");
+    }
+    lista += QLatin1Char(';');
+    envia(s, lista);
+
+    if (m_conectados == 4)
+        distBtClick();
+}
+
+void ServidorVelca::confirma()
+{
+    ++m_confirmacoes;
+    if (m_confirmacoes != 4)
+        return;
+    m_primeiro = m_distribuidor % 4 + 1;
+    for (int i = 1; i <= 4; ++i)
+        envia(i, QStringLiteral("IN %1;").arg(numeroRelat(i, m_primeiro)));
+    m_distribuidor = m_distribuidor == 1 ? 4 : m_distribuidor - 1;
+    envia(m_distribuidor, QStringLiteral("LI;"));   // nothing when that player has left
+}
+
+void ServidorVelca::relayJogada(int s, TToken &t)
+{
+    const int naipe = lerInteiro(t);
+    const int valor = lerInteiro(t);
+    for (int i = 1; i <= 4; ++i)
+        envia(i, QStringLiteral("SN %1 %2 %3;").arg(numeroRelat(i, s)).arg(naipe).arg(valor));
+}
+
+void ServidorVelca::relayChat(int s, TToken &t)
+{
+    const QString texto = textoCitado(t.NextToken());
+    for (int i = 1; i <= 4; ++i)
+        envia(i, QStringLiteral("CH %1 %2;").arg(numeroRelat(i, s)).arg(texto));
+}
+
+void ServidorVelca::acusa(int s, TToken &t)
+{
+    const int r = lerInteiro(t);
+    if (!assentoValido(r)) {
+        emit log(QStringLiteral("%1: acusação ignorada, assento %2 não existe.").arg(quem(s)).arg(r));
+        return;
+    }
+    acusarRenuncia(s, numeroAbsoluto(s, r));
+}
+
+void ServidorVelca::acusarRenuncia(int acusador, int acusado)
+{
+    if (!assentoValido(acusador) || !assentoValido(acusado))
+        return;
+    const int veredito = m_renunciou[acusado] ? 1 : 0;
+    for (int i = 1; i <= 4; ++i)
+        envia(i, QStringLiteral("RR %1 %2 %3;")
+                         .arg(numeroRelat(i, acusador))
+                         .arg(numeroRelat(i, acusado))
+                         .arg(veredito));
+}
+
+void ServidorVelca::distBtClick()
+{
+    m_gerador.seed(m_semente ? *m_semente + m_pedidos++
+                             : quint32(QTime::currentTime().msecsSinceStartOfDay()));
+    // After "Desligar" the table still lists its players, but nobody is there to receive a deal.
+    if (m_conectados < 4 || !escutando() || !assentoValido(m_distribuidor))
+        return;
+
+    const Distribuicao d = distribui(
+            [this](int limite) { return int(m_gerador.bounded(limite)); }, m_nivel, m_distribuidor);
+    m_renunciou.fill(false);
+    for (int i = 1; i <= 4; ++i) {
+        QString dk = QStringLiteral("DK");
+        for (const regras::Carta &c : d.maos[i - 1])
+            dk += QLatin1Char(' ') + n(c.naipe) + QLatin1Char(' ') + n(c.valor);
+        dk += QStringLiteral(" %1 %2 %3;")
+                      .arg(numeroRelat(i, m_distribuidor))
+                      .arg(d.trunfo.naipe)
+                      .arg(d.trunfo.valor);
+        envia(i, dk);
+        if (m_renunciaPermitida)
+            envia(i, QStringLiteral("RE;"));
+    }
+    m_confirmacoes = 0;
+}
+
+void ServidorVelca::expulsa(int assento)
+{
+    if (!assentoValido(assento) || !conectada(assento))
+        return;
+    for (int i = 1; i <= 4; ++i)
+        envia(i, QStringLiteral("CH %1 \"-Jogador expulso-\";").arg(numeroRelat(i, assento)));
+
+    // The seat is freed at once, as if the close had been reported, while the socket stays alive
+    // until its notice has gone out; a peer that does not take it in time is cut off.
+    QTcpSocket *c = m_jogadores[assento].conexao;
+    esquece(c);
+    connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+    c->flush();
+    c->disconnectFromHost();
+    if (c->state() != QAbstractSocket::UnconnectedState)
+        QTimer::singleShot(prazoExpulsaoMs, c, [c] { c->abort(); });
+    liberaAssento(c);
+}
+
+int ServidorVelca::slotDe(const QTcpSocket *socket) const
+{
+    for (int i = 1; i <= 4; ++i)
+        if (m_jogadores[i].temConexao && m_jogadores[i].conexao == socket)
+            return i;
+    return 0;
+}
+
+bool ServidorVelca::conectada(int i) const
+{
+    const QTcpSocket *c = m_jogadores[i].conexao;
+    return c && c->state() == QAbstractSocket::ConnectedState;
+}
+
+void ServidorVelca::envia(int i, const QString &texto)
+{
+    if (conectada(i))
+        envia(m_jogadores[i].conexao, texto);
+}
+
+void ServidorVelca::envia(QTcpSocket *socket, const QString &texto)
+{
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(paraWire(texto));
+}
+
+QString ServidorVelca::quem(int s) const
+{
+    return s == 0 ? QStringLiteral("Conexão sem assento") : QStringLiteral("Assento %1").arg(s);
+}
+
+void ServidorVelca::setExpulsar(int assento, const QString &rotulo, bool habilitado)
+{
+    if (m_rotulos[assento] == rotulo && m_habilitados[assento] == habilitado)
+        return;
+    m_rotulos[assento] = rotulo;
+    m_habilitados[assento] = habilitado;
+    emit expulsarMudou(assento);
+}

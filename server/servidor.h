@@ -1,0 +1,144 @@
+#pragma once
+
+#include "protocol/enquadramento.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QString>
+#include <QTcpSocket>
+
+#include <array>
+#include <map>
+#include <optional>
+
+class QTcpServer;
+class TToken;
+
+// The table server without its window: the seat table, seating, the deal, the flow of a hand and
+// the relays. Everything the console shows (log lines, the "Expulsar" items, which of "Iniciar"
+// and "Desligar" is enabled, the level and revoke settings) is state of this object with a change
+// signal, so the console window and a console-less mode share it. Arrays indexed by seat use
+// 1..4; index 0 is unused.
+class ServidorVelca : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 portaPadrao = 12336;
+
+    explicit ServidorVelca(QObject *parent = nullptr);
+    ~ServidorVelca() override;
+
+    // Starts listening; false (and falhaEscuta) when the port cannot be bound. Port 0 picks a free
+    // one, read it back with porta().
+    bool inicia(quint16 porta = portaPadrao, const QHostAddress &endereco = QHostAddress::Any);
+    void para();
+    bool escutando() const;
+    quint16 porta() const;
+
+    int nivel() const { return m_nivel; }
+    void setNivel(int nivel);
+    bool renunciaPermitida() const { return m_renunciaPermitida; }
+    void setRenunciaPermitida(bool permitida);
+
+    // Replaces the clock as the deal's seed: deal request k after this call (from 0) seeds the
+    // generator with semente + k, so a run can be repeated exactly. limpaSemente() restores
+    // the clock.
+    void setSemente(quint32 semente);
+    void limpaSemente();
+
+    // The "Expulsar" item of each seat.
+    QString rotuloExpulsar(int assento) const;
+    bool expulsarHabilitado(int assento) const;
+
+    // Read-only view of the seat table, for tests, bots and the console.
+    int conectados() const { return m_conectados; }
+    int distribuidor() const { return m_distribuidor; }
+    int confirmacoes() const { return m_confirmacoes; }
+    int primeiro() const { return m_primeiro; }
+    bool ocupado(int assento) const;
+    bool renunciou(int assento) const;
+    QString nome(int assento) const;
+    bool entradaVazia(int assento) const;
+    bool entradaConectada(int assento) const;
+
+    QString localIp() const;
+
+public slots:
+    void Inicia1Click();
+    void Desconecta1Click();
+    void distBtClick();
+    void expulsa(int assento);
+    void jog1chClick() { expulsa(1); }
+    void jog2chClick() { expulsa(2); }
+    void jog3chClick() { expulsa(3); }
+    void jog4chClick() { expulsa(4); }
+    void acusarRenuncia(int acusador, int acusado);
+
+signals:
+    void log(const QString &linha);
+    void falhaEscuta(const QString &erro);
+    void escutaMudou(bool escutando);
+    void expulsarMudou(int assento);
+    void nivelMudou(int nivel);
+    void renunciaPermitidaMudou(bool permitida);
+
+private:
+    // An entry of the seat table. An entry stays "not empty" after its connection closed unseated,
+    // so that seating treats the seat as taken until an accept reuses it; the QPointer turns null
+    // when Qt deletes the socket, so such an entry is simply "not connected".
+    struct Entrada
+    {
+        QPointer<QTcpSocket> conexao;
+        bool temConexao = false;
+    };
+
+    void servidorListen();
+    void servidorAccept();
+    void servidorClientDisconnect(QTcpSocket *socket);
+    void servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro);
+    void servidorClientRead(QTcpSocket *socket);
+    void esquece(QTcpSocket *socket);
+    void liberaAssento(const QTcpSocket *socket);
+
+    void trataBloco(QTcpSocket *socket, const QByteArray &bloco);
+    void senta(int &s, TToken &t);
+    void confirma();
+    void relayJogada(int s, TToken &t);
+    void relayChat(int s, TToken &t);
+    void acusa(int s, TToken &t);
+
+    int slotDe(const QTcpSocket *socket) const;
+    bool vazia(int i) const { return !m_jogadores[i].temConexao; }
+    bool conectada(int i) const;
+    void envia(int i, const QString &texto);
+    void envia(QTcpSocket *socket, const QString &texto);
+    QString quem(int s) const;
+    void setExpulsar(int assento, const QString &rotulo, bool habilitado);
+
+    QTcpServer *m_servidor;
+    std::map<QTcpSocket *, Enquadramento> m_quadros;   // every open connection, seated or not
+
+    std::array<Entrada, 5> m_jogadores;
+    std::array<QString, 5> m_nomes;
+    std::array<bool, 5> m_ocupado {};
+    int m_conectados = 0;
+    int m_distribuidor = 0;
+    int m_confirmacoes = 0;
+    int m_primeiro = 0;
+    std::array<bool, 5> m_renunciou {};
+    int m_nivel = 3;
+    bool m_renunciaPermitida = false;
+
+    quint16 m_portaPedida = portaPadrao;
+    QHostAddress m_endereco = QHostAddress(QHostAddress::Any);
+
+    QRandomGenerator m_gerador;
+    std::optional<quint32> m_semente;
+    quint32 m_pedidos = 0;
+
+    std::array<QString, 5> m_rotulos;
+    std::array<bool, 5> m_habilitados {};
+};

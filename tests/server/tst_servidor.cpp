@@ -1,0 +1,204 @@
+#include "mesateste.h"
+
+#include "protocol/assentos.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+// Seating, announcements, the hand's flow and the relays of the table server, over loopback.
+class tst_Servidor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sentaPorTime_data();
+    void sentaPorTime();
+    void nomeVazioViraSemNome();
+    void quartoJogadorRecebeDistribuicao();
+    void relayComAssentosRelativos();
+    void confirmacoesDaoInicioELider();
+    void acusacaoERenuncia();
+    void pedidoDeDistribuicao();
+    void saidaDoLiderPassaLideranca();
+};
+
+void tst_Servidor::sentaPorTime_data()
+{
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<QList<int>>("assentos");
+
+    QTest::newRow("teams 1, 1, 2, 2") << QList<int> {1, 1, 2, 2} << QList<int> {3, 1, 4, 2};
+    QTest::newRow("the example: 1, 2, 1, 2") << QList<int> {1, 2, 1, 2} << QList<int> {3, 2, 1, 4};
+    QTest::newRow("first player asks team 2") << QList<int> {2} << QList<int> {2};
+    QTest::newRow("team 1 full: stays in its slot") << QList<int> {1, 1, 1} << QList<int> {3, 1, 2};
+    QTest::newRow("team 3: stays in its slot") << QList<int> {3, 7} << QList<int> {1, 2};
+}
+
+void tst_Servidor::sentaPorTime()
+{
+    QFETCH(QList<int>, times);
+    QFETCH(QList<int>, assentos);
+    MesaTeste mesa;
+    for (int k = 0; k < times.size(); ++k) {
+        const QByteArray nome = "J" + QByteArray::number(k + 1);
+        QVERIFY(mesa.senta(nome, times[k]));
+        QCOMPARE(mesa.servidor->nome(assentos[k]), QString::fromLatin1(nome));
+        QVERIFY(mesa.servidor->ocupado(assentos[k]));
+        QCOMPARE(mesa.servidor->rotuloExpulsar(assentos[k]), QString::fromLatin1(nome));
+        QVERIFY(mesa.servidor->expulsarHabilitado(assentos[k]));
+    }
+    QCOMPARE(mesa.servidor->conectados(), times.size());
+    QCOMPARE(mesa.linhas.last(), QStringLiteral("%1 pessoa(s) conectadas").arg(times.size()));
+}
+
+void tst_Servidor::nomeVazioViraSemNome()
+{
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);
+    QVERIFY(ana);
+    ESPERA(*ana, "LI;");
+    ClienteTeste *c = mesa.conecta();
+    QVERIFY(c);
+    c->envia("NM \"\" 2;");
+    ESPERA(*c, "NM 1 \"SemNome\" 2 \"Ana\";");
+    ESPERA(*ana, "NM 4 \"SemNome\";");
+    QCOMPARE(mesa.servidor->nome(2), QStringLiteral("SemNome"));
+}
+
+void tst_Servidor::quartoJogadorRecebeDistribuicao()
+{
+    MesaTeste mesa;
+    mesa.servidor->setRenunciaPermitida(true);
+    QVERIFY(mesa.senta("Ana", 1));
+    QVERIFY(mesa.senta("Bia", 2));
+    QVERIFY(mesa.senta("Caio", 1));
+    ClienteTeste *duda = mesa.conecta();
+    QVERIFY(duda);
+    duda->envia("NM \"Duda\" 2;");
+    ESPERA(*duda, "NM 2 \"Caio\" 3 \"Bia\" 4 \"Ana\" 1 \"Duda\";");
+    const QByteArray dk = duda->leComando();
+    QVERIFY2(dk.startsWith("DK "), dk.constData());
+    const QList<QByteArray> campos = dk.chopped(1).split(' ');
+    QCOMPARE(campos.size(), 24);
+    QCOMPARE(campos[21], QByteArray("4"));   // Ana, the leader, is Duda's relative seat 4
+    ESPERA(*duda, "RE;");
+    QCOMPARE(mesa.servidor->confirmacoes(), 0);
+}
+
+void tst_Servidor::relayComAssentosRelativos()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    // Bia holds absolute seat 2.
+    mesa.porAssento[2]->envia("SN 03 7;");
+    ESPERA(*mesa.porAssento[1], "SN 2 3 7;");
+    ESPERA(*mesa.porAssento[2], "SN 1 3 7;");
+    ESPERA(*mesa.porAssento[3], "SN 4 3 7;");
+    ESPERA(*mesa.porAssento[4], "SN 3 3 7;");
+
+    mesa.porAssento[2]->envia("CH \"a b;c\";");
+    ESPERA(*mesa.porAssento[1], "CH 2 \"a b;c\";");
+    ESPERA(*mesa.porAssento[2], "CH 1 \"a b;c\";");
+    ESPERA(*mesa.porAssento[3], "CH 4 \"a b;c\";");
+    ESPERA(*mesa.porAssento[4], "CH 3 \"a b;c\";");
+}
+
+void tst_Servidor::confirmacoesDaoInicioELider()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    QCOMPARE(mesa.servidor->distribuidor(), 3);
+    // Acknowledgements are counted, not attributed.
+    mesa.porAssento[1]->envia("OK;OK;OK;");
+    QTRY_COMPARE(mesa.servidor->confirmacoes(), 3);
+    mesa.porAssento[2]->envia("OK;");
+    ESPERA(*mesa.porAssento[1], "IN 4;");
+    ESPERA(*mesa.porAssento[2], "IN 3;LI;");
+    ESPERA(*mesa.porAssento[3], "IN 2;");
+    ESPERA(*mesa.porAssento[4], "IN 1;");
+    QCOMPARE(mesa.servidor->primeiro(), 4);
+    QCOMPARE(mesa.servidor->distribuidor(), 2);
+
+    // A fifth OK only raises the count; the chat that follows is the next thing anyone sees.
+    mesa.porAssento[3]->envia("OK;CH \"x\";");
+    ESPERA(*mesa.porAssento[2], "CH 2 \"x\";");
+    QCOMPARE(mesa.servidor->confirmacoes(), 5);
+}
+
+void tst_Servidor::acusacaoERenuncia()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    // Caio (seat 1) revokes; Bia (seat 2) accuses the player before her.
+    mesa.porAssento[1]->envia("SN 1 14;RE;");
+    for (int i = 1; i <= 4; ++i)
+        ESPERA(*mesa.porAssento[i], "SN " + QByteArray::number(numeroRelat(i, 1)) + " 1 14;");
+    QTRY_VERIFY(mesa.servidor->renunciou(1));
+    mesa.porAssento[2]->envia("AR 4;");
+    ESPERA(*mesa.porAssento[1], "RR 2 1 1;");
+    ESPERA(*mesa.porAssento[2], "RR 1 4 1;");
+    ESPERA(*mesa.porAssento[3], "RR 4 3 1;");
+    ESPERA(*mesa.porAssento[4], "RR 3 2 1;");
+    // The flags stay until the next deal, which clears them.
+    mesa.porAssento[2]->envia("AR 4;");
+    ESPERA(*mesa.porAssento[4], "RR 3 2 1;");
+    mesa.servidor->distBtClick();
+    QVERIFY(!mesa.servidor->renunciou(1));
+    QVERIFY(mesa.porAssento[4]->leComando().startsWith("DK "));
+    mesa.porAssento[2]->envia("AR 4;");
+    ESPERA(*mesa.porAssento[4], "RR 3 2 0;");
+}
+
+void tst_Servidor::pedidoDeDistribuicao()
+{
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);
+    ClienteTeste *bia = mesa.senta("Bia", 2);
+    ClienteTeste *caio = mesa.senta("Caio", 1);
+    QVERIFY(ana && bia && caio);
+    ESPERA(*ana, "LI;");
+    // With three players nobody receives anything: the chat after DS is the next message.
+    ana->envia("DS;CH \"depois\";");
+    ESPERA(*ana, "NM 4 \"Bia\";");
+    ESPERA(*ana, "NM 3 \"Caio\";");
+    ESPERA(*ana, "CH 1 \"depois\";");
+    mesa.servidor->distBtClick();
+    caio->envia("CH \"x\";");
+    ESPERA(*caio, "CH 3 \"depois\";");
+    ESPERA(*caio, "CH 1 \"x\";");
+
+    ClienteTeste *duda = mesa.senta("Duda", 2);
+    QVERIFY(duda);
+    QVERIFY(mesa.ateComando(duda, "DK ").startsWith("DK "));
+    QVERIFY(mesa.ateComando(bia, "DK ").startsWith("DK "));
+    // DS from anyone but the leader (Ana, seat 3) is ignored; from the leader it deals again.
+    bia->envia("DS;CH \"b\";");
+    ESPERA(*bia, "CH 1 \"b\";");
+    ana->envia("DS;");
+    QVERIFY(mesa.ateComando(bia, "DK ").startsWith("DK "));
+}
+
+void tst_Servidor::saidaDoLiderPassaLideranca()
+{
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);   // seat 3, leader
+    ClienteTeste *bia = mesa.senta("Bia", 2);   // seat 2
+    ClienteTeste *caio = mesa.senta("Caio", 1); // seat 1
+    QVERIFY(ana && bia && caio);
+    ESPERA(*bia, "NM 4 \"Caio\";");
+    ana->fecha();
+    ESPERA(*caio, "FC 3;LI;");
+    ESPERA(*bia, "FC 2;");
+    QCOMPARE(mesa.servidor->distribuidor(), 1);
+    QVERIFY(!mesa.servidor->expulsarHabilitado(3));
+    QCOMPARE(mesa.servidor->rotuloExpulsar(3), QStringLiteral("Ana"));
+
+    caio->fecha();
+    ESPERA(*bia, "FC 4;LI;");
+    bia->fecha();
+    QTRY_COMPARE(mesa.servidor->conectados(), 0);
+    QCOMPARE(mesa.servidor->distribuidor(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_Servidor)
+#include "tst_servidor.moc"
