@@ -1,0 +1,348 @@
+#include "client/anterior.h"
+#include "client/mesa.h"
+#include "client/velca.h"
+
+#include "cardcontrol/epicard.h"
+#include "protocol/token.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+using velca::TForm1;
+
+// The trick table and the scoring, driven the way the dispatcher drives them.
+class tst_Mesa : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void exemploDaVaza();
+    void forcaGravadaEmRealVal();
+    void decimaVazaMarcaVezEPontua();
+    void pontuacao_data();
+    void pontuacao();
+    void fimDePartidaMostraTotais();
+    void empatesSeguidos();
+    void veredito_data();
+    void veredito();
+    void jogadasDepoisDoVeredito();
+    void botaoAnteriorNaSegundaVaza();
+    void janelaAnterior();
+    void janelaAnteriorSemVaza();
+
+private:
+    void joga(int assento, int naipe, int valor);
+    void vaza(int saida, std::initializer_list<std::pair<int, int>> cartas);
+    QStringList linhas(QPlainTextEdit *memo) const;
+    TForm1 *j = nullptr;
+};
+
+void tst_Mesa::init()
+{
+    j = new TForm1;
+    j->caixa = [](TForm1::Caixa, const QString &texto, TForm1::Botoes) {
+        qFatal("unexpected box: %s", qPrintable(texto));
+        return 0;
+    };
+    j->nomes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Duda")};
+    j->vazasJogadas = 0;
+    j->mesa->trunfo = 3;
+}
+
+void tst_Mesa::cleanup()
+{
+    delete j;
+    j = nullptr;
+}
+
+void tst_Mesa::joga(int assento, int naipe, int valor)
+{
+    TToken t;
+    t.SetText(QStringLiteral("%1 %2 %3;").arg(assento).arg(naipe).arg(valor));
+    j->alguemJogou(t);
+}
+
+// Plays a trick from saida in play order, one (suit, value) per seat.
+void tst_Mesa::vaza(int saida, std::initializer_list<std::pair<int, int>> cartas)
+{
+    int s = saida;
+    for (const auto &[naipe, valor] : cartas) {
+        joga(s, naipe, valor);
+        s = s % 4 + 1;
+    }
+}
+
+QStringList tst_Mesa::linhas(QPlainTextEdit *memo) const
+{
+    return memo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void tst_Mesa::exemploDaVaza()
+{
+    joga(2, 4, 13);
+    QCOMPARE(j->mesa->saida, 2);
+    QCOMPARE(j->mesa->naMesa, 1);
+    QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    joga(3, 4, 7);
+    QCOMPARE(j->jog4->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QVERIFY(!j->minhaVez);
+    joga(4, 3, 2);
+    QVERIFY(j->minhaVez);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
+    joga(1, 1, 14);
+
+    TEPCard *const *c = j->mesa->cartas.data();
+    QVERIFY(c[4]->Hold());
+    QVERIFY(!c[1]->Hold() && !c[2]->Hold() && !c[3]->Hold());
+    // RealVal holds the points after the trick is resolved.
+    QCOMPARE(c[2]->RealVal(), 4);
+    QCOMPARE(c[3]->RealVal(), 10);
+    QCOMPARE(c[4]->RealVal(), 0);
+    QCOMPARE(c[1]->RealVal(), 11);
+    QCOMPARE(j->pontosDupla2, 25);
+    QCOMPARE(j->pontosDupla1, 0);
+    QCOMPARE(j->mesa->naMesa, 0);
+    QCOMPARE(j->mesa->saida, 0);
+    QCOMPARE(j->vazasJogadas, 1);
+    QVERIFY(!j->minhaVez);
+    QCOMPARE(j->jog4->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(j->jog1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // The resolved trick stays on the table, the winner on top.
+    for (int s = 1; s <= 4; ++s)
+        QVERIFY(!c[s]->isHidden());
+    QCOMPARE(j->areaCliente()->children().indexOf(c[4]), j->areaCliente()->children().size() - 1);
+    QVERIFY(j->renunciaPanel->isHidden());
+}
+
+void tst_Mesa::forcaGravadaEmRealVal()
+{
+    joga(2, 4, 13);
+    joga(3, 4, 7);
+    joga(4, 3, 2);
+    // the fourth card by hand, so the trick is not resolved yet
+    TEPCard *c1 = j->mesa->cartas[1];
+    c1->setSuit(TEPCard::clubs);
+    c1->setValue(14);
+    j->mesa->calculaForca();
+    QCOMPARE(j->mesa->cartas[2]->RealVal(), 13);
+    QCOMPARE(j->mesa->cartas[3]->RealVal(), 14);
+    QCOMPARE(j->mesa->cartas[4]->RealVal(), 22);
+    QCOMPARE(c1->RealVal(), 0);
+    QVERIFY(j->mesa->ehTrunfo(j->mesa->cartas[4]));
+    QVERIFY(!j->mesa->ehTrunfo(c1));
+    j->mesa->trunfo = 7;
+    QVERIFY(!j->mesa->ehTrunfo(j->mesa->cartas[4]));
+}
+
+void tst_Mesa::decimaVazaMarcaVezEPontua()
+{
+    j->vazasJogadas = 9;
+    j->pontosDupla1 = 70;
+    j->pontosDupla2 = 25;
+    j->renunciaPermitida = true;
+    // seat 3 wins with the ace of the led suit: 11 + 0 + 0 + 4 points to the own side
+    vaza(1, {{2, 2}, {2, 3}, {2, 14}, {2, 13}});
+    QCOMPARE(j->pontosDupla1, 85);
+    QCOMPARE(j->vazasJogadas, 10);
+    QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
+    QCOMPARE(j->pontos1->text(), QStringLiteral("85"));
+    QCOMPARE(j->pontos2->text(), QStringLiteral("25"));
+    QCOMPARE(linhas(j->historico), QStringList{QStringLiteral("85 - 25")});
+    QCOMPARE(j->pontos1Tot->text(), QStringLiteral("1"));
+    QVERIFY(!j->renunciaPanel->isHidden());
+}
+
+void tst_Mesa::pontuacao_data()
+{
+    QTest::addColumn<int>("p1");
+    QTest::addColumn<int>("p2");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("jogos1");
+    QTest::addColumn<int>("jogos2");
+    QTest::addColumn<int>("baseDepois");
+    QTest::newRow("61") << 61 << 59 << 1 << 1 << 0 << 1;
+    QTest::newRow("90") << 90 << 30 << 1 << 1 << 0 << 1;
+    QTest::newRow("91") << 91 << 29 << 1 << 2 << 0 << 1;
+    QTest::newRow("119 for the opponents") << 1 << 119 << 1 << 0 << 2 << 1;
+    QTest::newRow("61 after a tie") << 61 << 59 << 2 << 2 << 0 << 1;
+    QTest::newRow("91 after a tie") << 29 << 91 << 2 << 0 << 3 << 1;
+    QTest::newRow("tie") << 60 << 60 << 1 << 0 << 0 << 2;
+    QTest::newRow("tie after a tie stays 2") << 60 << 60 << 2 << 0 << 0 << 2;
+}
+
+void tst_Mesa::pontuacao()
+{
+    QFETCH(int, p1);
+    QFETCH(int, p2);
+    QFETCH(int, base);
+    j->pontosDupla1 = p1;
+    j->pontosDupla2 = p2;
+    j->valorBase = base;
+    j->vazasJogadas = 3;
+    j->mesa->encerraMao();
+    QTEST(j->jogosDupla1, "jogos1");
+    QTEST(j->jogosDupla2, "jogos2");
+    QTEST(j->valorBase, "baseDepois");
+    QCOMPARE(j->pontos1Tot->text(), QString::number(j->jogosDupla1));
+    QCOMPARE(j->pontos2Tot->text(), QString::number(j->jogosDupla2));
+    QCOMPARE(j->pontos1->text(), QString::number(p1));
+    QCOMPARE(j->pontos2->text(), QString::number(p2));
+    QCOMPARE(linhas(j->historico), QStringList{QStringLiteral("%1 - %2").arg(p1).arg(p2)});
+    QCOMPARE(j->vazasJogadas, 10);
+}
+
+void tst_Mesa::fimDePartidaMostraTotais()
+{
+    j->jogosDupla1 = 3;
+    j->jogosDupla2 = 3;
+    j->pontosDupla1 = 70;
+    j->pontosDupla2 = 50;
+    j->mesa->encerraMao();
+    QCOMPARE(j->pontos1Tot->text(), QStringLiteral("4"));
+    QCOMPARE(j->pontos2Tot->text(), QStringLiteral("3"));
+    QCOMPARE(j->jogosDupla1, 0);
+    QCOMPARE(j->jogosDupla2, 0);
+    QCOMPARE(j->valorBase, 1);
+
+    j->pontosDupla1 = 0;
+    j->pontosDupla2 = 120;
+    j->mesa->encerraMao();
+    QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
+    QCOMPARE(j->pontos2Tot->text(), QStringLiteral("4"));
+    QCOMPARE(j->jogosDupla2, 0);
+}
+
+void tst_Mesa::empatesSeguidos()
+{
+    for (int i = 0; i < 2; ++i) {
+        j->pontosDupla1 = 60;
+        j->pontosDupla2 = 60;
+        j->mesa->encerraMao();
+        QCOMPARE(j->valorBase, 2);
+    }
+    j->pontosDupla1 = 100;
+    j->pontosDupla2 = 20;
+    j->mesa->encerraMao();
+    QCOMPARE(j->jogosDupla1, 3);
+    QCOMPARE(j->valorBase, 1);
+    QCOMPARE(linhas(j->historico).size(), 3);
+}
+
+void tst_Mesa::veredito_data()
+{
+    QTest::addColumn<QString>("rr");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("p1");
+    QTest::addColumn<int>("p2");
+    QTest::newRow("I accuse an opponent, correctly")
+        << "1 2 1" << "Ana acusou renúncia de Bia CORRETAMENTE" << 120 << 0;
+    QTest::newRow("partner accuses an opponent, incorrectly")
+        << "3 4 0" << "Caio acusou renúncia de Duda INCORRETAMENTE" << 0 << 120;
+    QTest::newRow("an opponent accuses me, correctly")
+        << "2 1 1" << "Bia acusou renúncia de Ana CORRETAMENTE" << 0 << 120;
+    QTest::newRow("an opponent accuses my partner, incorrectly")
+        << "4 3 0" << "Duda acusou renúncia de Caio INCORRETAMENTE" << 120 << 0;
+}
+
+void tst_Mesa::veredito()
+{
+    QFETCH(QString, rr);
+    QFETCH(QString, texto);
+    QFETCH(int, p1);
+    QFETCH(int, p2);
+    j->pontosDupla1 = 30;
+    j->pontosDupla2 = 14;
+    j->vazasJogadas = 4;
+    TToken t;
+    t.SetText(rr + QLatin1Char(';'));
+    j->respostaRenuncia(t);
+    QCOMPARE(j->pontosDupla1, p1);
+    QCOMPARE(j->pontosDupla2, p2);
+    QCOMPARE(j->textoStatus(), texto);
+    QCOMPARE(linhas(j->chatBox).last(), QStringLiteral("- ") + texto + QStringLiteral(" -"));
+    // 120 to 0 with valorBase 1 gives 4 game points, which ends the match.
+    QCOMPARE(j->pontos1Tot->text(), QString::number(p1 ? 4 : 0));
+    QCOMPARE(j->pontos2Tot->text(), QString::number(p2 ? 4 : 0));
+    QCOMPARE(j->jogosDupla1 + j->jogosDupla2, 0);
+    QCOMPARE(j->vazasJogadas, 10);
+}
+
+void tst_Mesa::jogadasDepoisDoVeredito()
+{
+    j->vazasJogadas = 6;
+    TToken t;
+    t.SetText(QStringLiteral("2 1 1;"));
+    j->respostaRenuncia(t);
+    QCOMPARE(j->vazasJogadas, 10);
+    vaza(2, {{4, 14}, {4, 2}, {4, 3}, {4, 4}});
+    QCOMPARE(j->vazasJogadas, 11);
+    QCOMPARE(j->pontosDupla2, 120 + 11);
+    QCOMPARE(linhas(j->historico).size(), 1);
+    QCOMPARE(j->pontos2->text(), QStringLiteral("120"));
+}
+
+void tst_Mesa::botaoAnteriorNaSegundaVaza()
+{
+    vaza(1, {{1, 2}, {1, 3}, {1, 4}, {1, 5}});
+    QVERIFY(!j->antBt->isEnabled());
+    joga(4, 2, 7);
+    QVERIFY(j->antBt->isEnabled());
+    for (int s = 1; s <= 4; ++s) {
+        QCOMPARE(j->rodadaAnterior[s]->Suit(), TEPCard::clubs);
+        QCOMPARE(int(j->rodadaAnterior[s]->Value()), s + 1);
+    }
+    // the first card of the new trick cleared the old one
+    QVERIFY(j->mesa->cartas[1]->isHidden());
+    QVERIFY(!j->mesa->cartas[1]->Hold() && !j->mesa->cartas[4]->Hold());
+    QVERIFY(!j->mesa->cartas[4]->isHidden());
+}
+
+void tst_Mesa::janelaAnterior()
+{
+    vaza(1, {{1, 2}, {3, 14}, {1, 4}, {4, 13}});
+    joga(2, 2, 7);
+    anterior::TForm3 *f = j->Form3;
+    const QPoint lugares[5] = {{}, {106, 117}, {44, 67}, {106, 42}, {163, 67}};
+    for (int vez = 0; vez < 3; ++vez) {
+        f->show();
+        QVERIFY(f->mesa());
+        QCOMPARE(f->findChildren<TEPCard *>().size(), 4);
+        for (int s = 1; s <= 4; ++s) {
+            TEPCard *c = f->mesa()->cartas[s];
+            QCOMPARE(c->pos(), lugares[s]);
+            QCOMPARE(c->size(), QSize(71, 96));
+            QVERIFY(!c->isHidden());
+            QVERIFY(!c->Hold());
+            QCOMPARE(c->Suit(), j->rodadaAnterior[s]->Suit());
+            QCOMPARE(c->Value(), j->rodadaAnterior[s]->Value());
+        }
+        QCOMPARE(f->children().indexOf(f->mesa()->cartas[4]), f->children().size() - 1);
+        f->Button1Click();
+        QVERIFY(f->isHidden());
+    }
+    QCOMPARE(f->mesa()->cartas[2]->Suit(), TEPCard::hearts);
+    QCOMPARE(int(f->mesa()->cartas[2]->Value()), 14);
+}
+
+void tst_Mesa::janelaAnteriorSemVaza()
+{
+    vaza(1, {{1, 2}, {3, 14}, {1, 4}, {4, 13}});
+    joga(2, 2, 7);
+    j->Form3->show();
+    j->Form3->hide();
+    j->vazasJogadas = -1;   // reconnected: no trick of this hand yet
+    j->Form3->show();
+    for (int s = 1; s <= 4; ++s)
+        QVERIFY(j->Form3->mesa()->cartas[s]->isHidden());
+    QVERIFY(!j->Form3->Button1->isHidden());
+    j->Form3->hide();
+}
+
+QTEST_MAIN(tst_Mesa)
+#include "tst_mesa.moc"
