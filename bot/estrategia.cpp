@@ -138,7 +138,7 @@ private:
     // Whether the opponent still to play after the bot (seat 2) is likely to hold a card of suit.
     bool provavelmenteTem(int assento, int naipe) const
     {
-        return !semNaipe(assento, naipe) && naipeValido(naipe) && k.ocultasNaipe[naipe] >= 3;
+        return !semNaipe(assento, naipe) && naipeValido(naipe) && k.ocultasNaipe[naipe] >= 2;
     }
 
     bool podeTrunfar(int assento) const
@@ -173,7 +173,7 @@ private:
         for (int opp : {2, 4})
             if (semNaipe(opp, naipe) && podeTrunfar(opp))
                 return false;
-        return k.ocultasNaipe[naipe] >= 4;
+        return k.ocultasNaipe[naipe] >= 2;
     }
 
     int custoDescarte(const Carta &c) const
@@ -286,7 +286,7 @@ private:
             if (pontos + pontosCarta(perda.valor) >= limiarTrunfo(t))
                 return t;
         }
-        if (pontos >= 10) {
+        if (pontos >= 2) {
             if (!cortes.isEmpty())
                 return maisBaixa(cortes);
             return maisBaixa(seguem);

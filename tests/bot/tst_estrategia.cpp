@@ -161,8 +161,10 @@ void tst_Estrategia::jogaBem_data()
         << 4 << "Ad 2d 3d" << "" << "" << "Kd Qd 4d 5c" << "4d";
     QTest::newRow("worthless trick: keep the trump, discard low")
         << 4 << "2h 3h 4h" << "" << "" << "5s 3c Kc" << "3c";
-    QTest::newRow("second hand, nothing safe: play low, partner still to come")
-        << 4 << "Qd" << "" << "" << "Kd 2d 5c" << "2d";
+    QTest::newRow("second hand, worthless lead, nothing safe: play low, partner still to come")
+        << 4 << "3d" << "" << "" << "Kd 2d 5c" << "2d";
+    QTest::newRow("second hand, points led: try the king, ace and 7 still out")
+        << 4 << "Qd" << "" << "" << "Kd 2d 5c" << "Kd";
     QTest::newRow("leading: not the 7 while the ace is out")
         << 4 << "" << "" << "" << "7d 3c 4c Kh" << "3c";
     QTest::newRow("leading: cash a side-suit ace early")
