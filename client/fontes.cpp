@@ -28,5 +28,10 @@ QFont fonte(const char *familia, int pixels, bool negrito)
     QFont f(QString::fromLatin1(familia));
     f.setPixelSize(pixels);
     f.setBold(negrito);
+    // The stand-ins run wider than these two narrow faces; the layout's boxes are sized for them.
+    if (qstrcmp(familia, "Trebuchet MS") == 0)
+        f.setStretch(88);
+    else if (qstrcmp(familia, "Tahoma") == 0)
+        f.setStretch(94);
     return f;
 }

@@ -131,7 +131,10 @@ TForm1::TForm1(QWidget *parent)
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("areaCliente"));
     m_area->setFixedSize(539, 437);
-    corFundo(m_area, clBlack);
+    QPalette fundo = m_area->palette();
+    fundo.setColor(QPalette::Window, clBlack);
+    m_area->setPalette(fundo);
+    m_area->setAutoFillBackground(true);
     m_area->setFont(fonte("Default", 11));
     setCentralWidget(m_area);
     criaControles();

@@ -1,0 +1,131 @@
+// Writes a picture of a player window in the middle of a hand: a table server and four player
+// windows run in this process, off screen; the players join, the cards are dealt, a trick and a
+// half are played, and the first window is saved as a PNG.
+//
+//   velcaRetrato [arquivo.png]      (default velca-retrato.png)
+
+#include "client/deck.h"
+#include "client/mesa.h"
+#include "client/velca.h"
+#include "cardcontrol/epicard.h"
+#include "server/servidor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool espera(const std::function<bool()> &condicao, int ms = 10000)
+{
+    QDeadlineTimer prazo(ms);
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// A card the follow-suit rule lets this player play now.
+TEPCard *cartaLegal(velca::TForm1 &j)
+{
+    TMesa &m = *j.mesa;
+    TEPCard *qualquer = nullptr;
+    for (int i = 1; i <= 10; ++i) {
+        TEPCard *c = j.mao->cartas[i];
+        if (c->isHidden())
+            continue;
+        if (!qualquer)
+            qualquer = c;
+        if (m.naMesa > 0 && c->Suit() == m.cartas[m.saida]->Suit())
+            return c;
+    }
+    return qualquer;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString arquivo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("velca-retrato.png");
+    QTextStream erro(stderr);
+
+    ServidorVelca servidor;
+    servidor.setSemente(1965);
+    if (!servidor.inicia(0, QHostAddress::LocalHost)) {
+        erro << "velcaRetrato: the table server could not listen\n";
+        return 1;
+    }
+
+    const QStringList nomes = {QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio"),
+                               QStringLiteral("Duda")};
+    std::vector<std::unique_ptr<velca::TForm1>> janelas;
+    for (int i = 0; i < 4; ++i) {
+        auto j = std::make_unique<velca::TForm1>();
+        j->caixa = [&erro](velca::TForm1::Caixa, const QString &texto, velca::TForm1::Botoes) {
+            erro << "velcaRetrato: message box: " << texto << '\n';
+            return 1024;
+        };
+        j->servTxt->setText(QStringLiteral("127.0.0.1"));
+        j->porta = servidor.porta();
+        j->nomeJogadorTxt->setText(nomes[i]);
+        j->duplaEsc->setCurrentIndex(i % 2);
+        j->show();
+        j->ConBtClick();
+        // one at a time, so the seats follow the order of joining
+        if (!espera([&] { return servidor.conectados() == i + 1 && !j->nomes[1].isEmpty(); })) {
+            erro << "velcaRetrato: player " << nomes[i] << " was not seated\n";
+            return 1;
+        }
+        janelas.push_back(std::move(j));
+    }
+    auto daVez = [&]() -> velca::TForm1 * {
+        for (auto &j : janelas)
+            if (j->minhaVez)
+                return j.get();
+        return nullptr;
+    };
+    if (!espera([&] { return daVez() != nullptr; })) {
+        erro << "velcaRetrato: the hand did not start\n";
+        return 1;
+    }
+    for (int jogada = 0; jogada < 6; ++jogada) {
+        if (!espera([&] { return daVez() != nullptr; })) {
+            erro << "velcaRetrato: nobody's turn\n";
+            return 1;
+        }
+        velca::TForm1 *j = daVez();
+        const int antes = j->mesa->naMesa + 4 * j->vazasJogadas;
+        emit cartaLegal(*j)->clicked();
+        if (!espera([&] { return j->mesa->naMesa + 4 * j->vazasJogadas > antes; })) {
+            erro << "velcaRetrato: a play was not relayed\n";
+            return 1;
+        }
+    }
+    // all four have seen the last play
+    espera([&] {
+        for (auto &j : janelas)
+            if (j->mesa->naMesa != 2)
+                return false;
+        return true;
+    });
+    velca::TForm1 &alvo = *janelas.front();
+    const QPixmap retrato = alvo.grab();
+    if (!retrato.save(arquivo, "PNG")) {
+        erro << "velcaRetrato: could not write " << arquivo << '\n';
+        return 1;
+    }
+    erro << "velcaRetrato: wrote " << arquivo << '\n';
+    return 0;
+}
