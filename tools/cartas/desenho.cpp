@@ -409,99 +409,136 @@ void desenhaFigura(QImage &img, char naipe, int valor)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     auto caneta = [&](Cor cor) { p.setPen(QColor(c(cor))); };
+    auto semCaneta = [&] { p.setPen(Qt::NoPen); };
     auto pincel = [&](Cor cor) { p.setBrush(QColor(c(cor))); };
+    const bool rei = valor == 13, dama = valor == 12;
 
-    // Robe and shoulders.
+    // Hair behind the head and shoulders.
+    if (dama) {
+        caneta(Preto);
+        pincel(OuroEscuro);
+        p.drawPolygon(poligono({ { 28, 15 }, { 42, 15 }, { 44, 33 }, { 40, 31 }, { 30, 31 }, { 26, 33 } }));
+    }
+
+    // Robe with darker sleeves.
     caneta(Preto);
     pincel(t.principal);
-    p.drawPolygon(poligono({ { 22, 47 }, { 24, 33 }, { 29, 29 }, { 41, 29 }, { 46, 33 }, { 48, 47 } }));
+    p.drawPolygon(poligono({ { 20, 47 }, { 21, 35 }, { 25, 31 }, { 30, 29 }, { 40, 29 }, { 45, 31 }, { 49, 35 }, { 50, 47 } }));
     pincel(t.escuro);
-    p.drawPolygon(poligono({ { 22, 47 }, { 24, 33 }, { 27, 31 }, { 28, 47 } }));
-    p.drawPolygon(poligono({ { 48, 47 }, { 46, 33 }, { 43, 31 }, { 42, 47 } }));
-    // Front band with buttons.
-    caneta(Preto);
+    p.drawPolygon(poligono({ { 20, 47 }, { 21, 35 }, { 25, 31 }, { 27, 31 }, { 27, 47 } }));
+    p.drawPolygon(poligono({ { 50, 47 }, { 49, 35 }, { 45, 31 }, { 43, 31 }, { 43, 47 } }));
+    // Cuffs, the front band and its buttons.
+    semCaneta();
     pincel(t.detalhe);
+    p.drawRect(21, 42, 6, 2);
+    p.drawRect(44, 42, 6, 2);
+    caneta(Preto);
     p.drawRect(33, 33, 4, 14);
     for (int y = 35; y < 47; y += 4)
         pinta(img, 35, y, c(OuroEscuro));
-    // Collar.
-    pincel(valor == 11 ? Branco : t.detalhe);
-    p.drawPolygon(poligono({ { 29, 29 }, { 41, 29 }, { 38, 33 }, { 35, 34 }, { 32, 33 } }));
+    // Hands.
+    caneta(Preto);
+    pincel(Pele);
+    p.drawEllipse(QRect(23, 38, 4, 4));
+    p.drawEllipse(QRect(44, 37, 4, 4));
 
-    // Hair behind the head.
-    if (valor == 12) {
+    // Collar.
+    if (rei) {
+        // Ermine.
         caneta(Preto);
-        pincel(OuroEscuro);
-        p.drawPolygon(poligono({ { 29, 15 }, { 41, 15 }, { 43, 31 }, { 39, 29 }, { 31, 29 }, { 27, 31 } }));
+        pincel(Branco);
+        p.drawPolygon(poligono({ { 26, 30 }, { 44, 30 }, { 41, 34 }, { 29, 34 } }));
+        for (int x = 29; x <= 41; x += 3)
+            pinta(img, x, 32, c(Preto));
+    } else if (dama) {
+        caneta(Preto);
+        pincel(t.detalhe);
+        p.drawPolygon(poligono({ { 29, 29 }, { 41, 29 }, { 38, 33 }, { 35, 34 }, { 32, 33 } }));
+        for (int x = 31; x <= 39; x += 2)
+            pinta(img, x, 30, c(Vermelho));
+    } else {
+        caneta(Preto);
+        pincel(Branco);
+        p.drawPolygon(poligono({ { 28, 29 }, { 42, 29 }, { 38, 33 }, { 35, 32 }, { 32, 33 } }));
     }
 
     // Head.
     caneta(Preto);
     pincel(Pele);
-    p.drawEllipse(QRect(30, 15, 10, 12));
-    pinta(img, 33, 20, c(Preto));
-    pinta(img, 37, 20, c(Preto));
+    p.drawEllipse(QRect(29, 14, 12, 14));
+    pinta(img, 32, 19, c(Preto));
+    pinta(img, 33, 19, c(AzulEscuro));
+    pinta(img, 37, 19, c(AzulEscuro));
+    pinta(img, 38, 19, c(Preto));
+    pinta(img, 35, 21, c(OuroEscuro));
     pinta(img, 35, 22, c(OuroEscuro));
-    pinta(img, 34, 24, c(Vermelho));
-    pinta(img, 35, 24, c(Vermelho));
-    pinta(img, 36, 24, c(Vermelho));
+    for (int x = 34; x <= 36; ++x)
+        pinta(img, x, 25, c(Vermelho));
 
-    if (valor == 13) {
-        // King: pointed crown with a jewel, grey beard, sceptre with an orb.
+    if (rei) {
+        // King: beard and moustache, pointed crown with jewels, a sceptre.
         caneta(Preto);
         pincel(Cinza);
-        p.drawPolygon(poligono({ { 31, 23 }, { 39, 23 }, { 39, 26 }, { 37, 30 }, { 35, 31 }, { 33, 30 }, { 31, 26 } }));
-        pinta(img, 34, 24, c(VermelhoEscuro));
-        pinta(img, 35, 24, c(VermelhoEscuro));
-        pinta(img, 36, 24, c(VermelhoEscuro));
-        pincel(Ouro);
+        p.drawPolygon(poligono({ { 30, 23 }, { 40, 23 }, { 40, 26 }, { 38, 30 }, { 35, 32 }, { 32, 30 }, { 30, 26 } }));
+        for (int x = 33; x <= 37; ++x)
+            pinta(img, x, 23, c(CinzaEscuro));
+        for (int x = 34; x <= 36; ++x)
+            pinta(img, x, 25, c(VermelhoEscuro));
         caneta(OuroEscuro);
-        p.drawPolygon(poligono({ { 29, 17 }, { 29, 10 }, { 32, 14 }, { 35, 8 }, { 38, 14 }, { 41, 10 }, { 41, 17 } }));
-        pinta(img, 35, 14, c(Vermelho));
-        pinta(img, 31, 16, c(Azul));
-        pinta(img, 39, 16, c(Azul));
+        pincel(Ouro);
+        p.drawPolygon(poligono({ { 28, 16 }, { 28, 10 }, { 31, 13 }, { 35, 9 }, { 39, 13 }, { 42, 10 }, { 42, 16 } }));
+        semCaneta();
+        pincel(t.principal);
+        p.drawRect(30, 14, 11, 2);
+        pinta(img, 35, 12, c(Vermelho));
+        pinta(img, 31, 15, c(Branco));
+        pinta(img, 35, 15, c(Branco));
+        pinta(img, 39, 15, c(Branco));
         caneta(Preto);
         pincel(OuroEscuro);
-        p.drawRect(48, 16, 1, 31);
-        pincel(Ouro);
-        p.drawEllipse(QRect(46, 11, 5, 5));
-        pinta(img, 48, 10, c(OuroEscuro));
-    } else if (valor == 12) {
-        // Queen: rounded tiara, long hair, a flower.
+        p.drawRect(46, 16, 1, 31);
         caneta(OuroEscuro);
         pincel(Ouro);
-        p.drawRect(30, 14, 10, 2);
-        p.drawEllipse(QRect(33, 10, 4, 4));
-        pinta(img, 35, 12, c(Vermelho));
-        pinta(img, 30, 13, c(Ouro));
-        pinta(img, 40, 13, c(Ouro));
+        p.drawEllipse(QRect(44, 11, 5, 5));
+        pinta(img, 46, 10, c(OuroEscuro));
+    } else if (dama) {
+        // Queen: tiara, long hair, necklace, a rose.
+        caneta(OuroEscuro);
+        pincel(Ouro);
+        p.drawRect(29, 13, 12, 2);
+        p.drawEllipse(QRect(33, 9, 4, 4));
+        pinta(img, 35, 11, c(Vermelho));
+        pinta(img, 29, 12, c(Ouro));
+        pinta(img, 41, 12, c(Ouro));
         caneta(VerdeEscuro);
-        p.drawLine(46, 46, 47, 27);
-        pinta(img, 45, 36, c(Verde));
-        pinta(img, 44, 35, c(Verde));
+        p.drawLine(46, 38, 48, 24);
+        pinta(img, 48, 31, c(Verde));
+        pinta(img, 49, 30, c(Verde));
+        pinta(img, 46, 29, c(Verde));
         caneta(VermelhoEscuro);
         pincel(Vermelho);
-        p.drawEllipse(QRect(44, 22, 6, 6));
-        pinta(img, 47, 25, c(Ouro));
+        p.drawEllipse(QRect(45, 18, 6, 6));
+        pinta(img, 48, 21, c(VermelhoEscuro));
+        pinta(img, 47, 20, c(Ouro));
     } else {
-        // Jack: feathered cap, short hair, a halberd.
+        // Jack: short hair under a feathered cap, a halberd.
         caneta(Preto);
         pincel(OuroEscuro);
-        p.drawRect(30, 16, 1, 5);
-        p.drawRect(39, 16, 1, 5);
+        p.drawRect(29, 16, 1, 6);
+        p.drawRect(40, 16, 1, 6);
         pincel(t.principal);
-        p.drawPolygon(poligono({ { 28, 16 }, { 30, 11 }, { 35, 9 }, { 40, 11 }, { 42, 16 } }));
+        p.drawPolygon(poligono({ { 27, 16 }, { 29, 11 }, { 35, 9 }, { 41, 11 }, { 43, 16 } }));
         pincel(t.detalhe);
-        p.drawRect(28, 15, 14, 2);
+        p.drawRect(27, 15, 16, 2);
         caneta(t.principal == Vermelho ? Ouro : Vermelho);
-        p.drawLine(40, 12, 44, 9);
-        p.drawLine(41, 13, 45, 10);
+        p.drawLine(40, 12, 44, 10);
+        p.drawLine(41, 13, 45, 11);
         caneta(Preto);
         pincel(OuroEscuro);
-        p.drawRect(48, 16, 1, 31);
+        p.drawRect(48, 14, 1, 33);
         pincel(CinzaClaro);
-        p.drawPolygon(poligono({ { 48, 16 }, { 48, 12 }, { 50, 13 }, { 53, 15 }, { 53, 20 }, { 50, 18 } }));
-        p.drawPolygon(poligono({ { 48, 14 }, { 48, 10 }, { 49, 11 }, { 49, 14 } }));
+        p.drawPolygon(poligono({ { 48, 15 }, { 48, 11 }, { 50, 12 }, { 53, 14 }, { 53, 20 }, { 50, 17 } }));
+        p.drawPolygon(poligono({ { 48, 12 }, { 47, 10 }, { 48, 9 }, { 49, 10 }, { 49, 12 } }));
     }
 }
 
@@ -521,7 +558,7 @@ void desenhaCorte(QImage &img, char naipe, int valor)
     desenhaFigura(img, naipe, valor);
     const QString letra = textoValor(valor);
     fonte::desenhaIndice(img, 16, 10, letra, corNaipe(naipe), 2);
-    sprite(img, 18, 26, pipPequeno(naipe), corNaipe(naipe));
+    sprite(img, 17, 26, pipPequeno(naipe), corNaipe(naipe));
     // Divider in the middle of the panel, then the lower half as the half-turn of the upper.
     for (int x = 15; x <= 55; ++x)
         img.setPixel(x, 47, c(t.principal));
@@ -730,8 +767,8 @@ QImage botaoAnt()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     // Pile of cards, seen from the side.
-    for (int i = 0; i < 4; ++i)
-        desenhaCartaMini(p, QRectF(4.5 + i, 15.5 - i * 1.5, 16, 13), true);
+    for (int i = 0; i < 3; ++i)
+        desenhaCartaMini(p, QRectF(3.5 + 2.5 * i, 17.5 - 1.5 * i, 15, 11), true);
     // The eye above it.
     QPainterPath olho;
     olho.moveTo(2.5, 7.5);
