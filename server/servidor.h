@@ -43,9 +43,9 @@ public:
     bool renunciaPermitida() const { return m_renunciaPermitida; }
     void setRenunciaPermitida(bool permitida);
 
-    // Replaces the clock as the deal's seed: deal request k after this call (from 0) seeds the
-    // generator with semente + k, so a run can be repeated exactly. limpaSemente() restores
-    // the clock.
+    // Replaces the clock as the deal's seed: deal request k after this call (from 0) seeds a
+    // QRandomGenerator with semente + k, and random(n) is its bounded(n), so a run can be
+    // repeated exactly. limpaSemente() restores the clock.
     void setSemente(quint32 semente);
     void limpaSemente();
 
