@@ -180,9 +180,9 @@ void TEPCard::DrawCard(int value, Tsuit suit)
 
 void TEPCard::mousePressEvent(QMouseEvent *event)
 {
+    // Taken here like any control takes its own mouse events; the parent does not see them.
     if (event->button() == Qt::LeftButton)
         m_pressionado = true;
-    QWidget::mousePressEvent(event);
 }
 
 void TEPCard::mouseReleaseEvent(QMouseEvent *event)
@@ -192,12 +192,10 @@ void TEPCard::mouseReleaseEvent(QMouseEvent *event)
         if (rect().contains(event->position().toPoint()))
             emit clicked();
     }
-    QWidget::mouseReleaseEvent(event);
 }
 
 void TEPCard::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     emit mouseMoved(pos.x(), pos.y());
-    QWidget::mouseMoveEvent(event);
 }

@@ -44,6 +44,21 @@ QString diferenca(const QImage &a, const QImage &b)
     return QString();
 }
 
+// Counts the mouse moves that reach a widget.
+class ContaMovimentos : public QObject
+{
+public:
+    int movimentos = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseMove)
+            ++movimentos;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_EPCard : public QObject
@@ -448,6 +463,9 @@ void tst_EPCard::cliqueEMovimento()
     TEPCard carta(&janela);
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    janela.setMouseTracking(true);
+    ContaMovimentos naJanela;
+    janela.installEventFilter(&naJanela);
     QSignalSpy cliques(&carta, &TEPCard::clicked);
     QSignalSpy movimentos(&carta, &TEPCard::mouseMoved);
 
@@ -464,6 +482,8 @@ void tst_EPCard::cliqueEMovimento()
     const QList<QVariant> ultimo = movimentos.last();
     QCOMPARE(ultimo.at(0).toInt(), 12);
     QCOMPARE(ultimo.at(1).toInt(), 34);
+    // The card keeps its mouse moves to itself, as a control does.
+    QCOMPARE(naJanela.movimentos, 0);
 }
 
 QTEST_MAIN(tst_EPCard)
