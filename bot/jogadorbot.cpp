@@ -85,6 +85,8 @@ void JogadorBot::envia(const QString &texto)
 
 void JogadorBot::servidorConectou()
 {
+    // Commands are a few bytes each; waiting to coalesce them only delays the table.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_vazasJogadas = -1;
     m_maoEmJogo = false;
     m_lider = false;
@@ -159,8 +161,10 @@ bool JogadorBot::despacha(const QString &comando, TToken &t)
         respostaRenuncia(t);
     } else if (comando == QLatin1String("FC")) {
         const int assento = lerInteiro(t);
-        if (assentoValido(assento))
+        if (assentoValido(assento)) {
             m_nomes[assento].clear();
+            emit nomesMudaram();
+        }
     }
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
@@ -218,6 +222,7 @@ void JogadorBot::colocaNomes(TToken &t)
     m_jogosDupla1 = 0;
     m_jogosDupla2 = 0;
     m_valorBase = 1;
+    emit nomesMudaram();
 }
 
 void JogadorBot::alguemJogou(TToken &t)

@@ -59,6 +59,7 @@ signals:
     void desconectou();
     void falhou(const QString &mensagem);
     void lotado();
+    void nomesMudaram();
     void maoRecebida();
     void jogou(regras::Carta carta);
     void vazaFechada(int vencedor);
