@@ -1,6 +1,7 @@
 #include "mesateste.h"
 
 #include "protocol/assentos.h"
+#include "protocol/cp1252.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,6 +21,11 @@ private slots:
     void acusacaoERenuncia();
     void pedidoDeDistribuicao();
     void saidaDoLiderPassaLideranca();
+    void novoLiderJaSaiu();
+    void conexaoFechadaAntesDeSentar();
+    void expulsaoSemNinguem();
+    void desligarEIniciar();
+    void textoWindows1252();
 };
 
 void tst_Servidor::sentaPorTime_data()
@@ -198,6 +204,124 @@ void tst_Servidor::saidaDoLiderPassaLideranca()
     bia->fecha();
     QTRY_COMPARE(mesa.servidor->conectados(), 0);
     QCOMPARE(mesa.servidor->distribuidor(), 2);
+}
+
+// The leadership moves to seat 2 after the fourth OK, but that player has left: nobody gets LI.
+void tst_Servidor::novoLiderJaSaiu()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    mesa.porAssento[2]->fecha();
+    ESPERA(*mesa.porAssento[3], "FC 4;");
+    mesa.porAssento[1]->envia("OK;OK;OK;OK;CH \"fim\";");
+    ESPERA(*mesa.porAssento[1], "FC 2;IN 4;CH 1 \"fim\";");
+    ESPERA(*mesa.porAssento[3], "IN 2;CH 3 \"fim\";");
+    ESPERA(*mesa.porAssento[4], "FC 3;IN 1;CH 2 \"fim\";");
+    QCOMPARE(mesa.servidor->distribuidor(), 2);
+}
+
+// A connection that closes before sending NM keeps its entry: not connected, so an accept may
+// reuse it, but not empty, so seating treats that seat as taken. Its socket is gone meanwhile.
+void tst_Servidor::conexaoFechadaAntesDeSentar()
+{
+    MesaTeste mesa;
+    ClienteTeste *a = mesa.conecta();   // slot 1
+    ClienteTeste *b = mesa.conecta();   // slot 2
+    QVERIFY(a && b);
+    a->fecha();
+    QTRY_VERIFY(!mesa.servidor->entradaConectada(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!mesa.servidor->entradaVazia(1));
+
+    b->envia("NM \"Bia\" 1;");
+    ESPERA(*b, "NM 3 \"\" 1 \"Bia\";LI;");
+    QVERIFY(mesa.servidor->ocupado(3));
+
+    ClienteTeste *c = mesa.conecta();   // takes entry 1 over
+    QVERIFY(c);
+    QVERIFY(mesa.servidor->entradaConectada(1));
+    c->envia("NM \"Caio\" 1;");
+    ESPERA(*c, "NM 1 \"Caio\" 3 \"Bia\";");
+    ESPERA(*b, "NM 3 \"Caio\";");
+    QCOMPARE(mesa.servidor->conectados(), 2);
+}
+
+void tst_Servidor::expulsaoSemNinguem()
+{
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);   // seat 3
+    QVERIFY(ana);
+    for (const int assento : {1, 2, 4, 0, 5, -3})
+        mesa.servidor->expulsa(assento);
+    ana->envia("CH \"x\";");
+    ESPERA(*ana, "LI;CH 1 \"x\";");
+    QCOMPARE(mesa.servidor->conectados(), 1);
+}
+
+// "Desligar" drops every connection without a word; the table keeps its entries until the next
+// "Iniciar", and nothing sent in between may reach anyone or crash.
+void tst_Servidor::desligarEIniciar()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    mesa.servidor->para();
+    QVERIFY(!mesa.servidor->escutando());
+    QCOMPARE(mesa.linhas.last(), QStringLiteral("Servidor desligado."));
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(mesa.porAssento[i]->esperaFechar());
+        QCOMPARE(mesa.porAssento[i]->pendente(), QByteArray());
+    }
+    QCOMPARE(mesa.servidor->conectados(), 4);
+
+    const int linhas = mesa.linhas.size();
+    mesa.servidor->distBtClick();
+    mesa.servidor->expulsa(2);
+    mesa.servidor->acusarRenuncia(1, 2);
+    // Once the dropped sockets are deleted, the entries still name them: try again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!mesa.servidor->entradaConectada(1));
+    mesa.servidor->distBtClick();
+    mesa.servidor->expulsa(3);
+    QCOMPARE(mesa.linhas.size(), linhas);
+    QCOMPARE(mesa.servidor->conectados(), 4);
+    QVERIFY(mesa.servidor->expulsarHabilitado(3));
+
+    QVERIFY(mesa.servidor->inicia(0, QHostAddress::LocalHost));
+    QCOMPARE(mesa.servidor->conectados(), 0);
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(mesa.servidor->entradaVazia(i));
+        QVERIFY(!mesa.servidor->ocupado(i));
+    }
+    // The kick items keep their captions and states.
+    QCOMPARE(mesa.servidor->rotuloExpulsar(3), QStringLiteral("Ana"));
+    QVERIFY(mesa.servidor->expulsarHabilitado(3));
+
+    mesa.porAssento = {};
+    ClienteTeste *eva = mesa.senta("Eva", 2);
+    QVERIFY(eva);
+    ESPERA(*eva, "LI;");
+    QCOMPARE(mesa.servidor->distribuidor(), 2);
+}
+
+// Names and chat travel in Windows-1252 and reach the others byte for byte.
+void tst_Servidor::textoWindows1252()
+{
+    MesaTeste mesa;
+    ClienteTeste *joao = mesa.senta(paraWire(QStringLiteral("João")), 1);   // seat 3
+    QVERIFY(joao);
+    ESPERA(*joao, "LI;");
+    ClienteTeste *ze = mesa.conecta();
+    QVERIFY(ze);
+    ze->envia("NM \"" + paraWire(QStringLiteral("Zé €")) + "\" 2;");
+    ESPERA(*ze, "NM 1 \"Z\xe9 \x80\" 2 \"Jo\xe3o\";");
+    ESPERA(*joao, "NM 4 \"Z\xe9 \x80\";");
+    QCOMPARE(mesa.servidor->nome(3), QStringLiteral("João"));
+    QCOMPARE(mesa.servidor->nome(2), QStringLiteral("Zé €"));
+    QCOMPARE(mesa.servidor->rotuloExpulsar(2), QStringLiteral("Zé €"));
+
+    ze->envia("CH \"" + paraWire(QStringLiteral("ação, 5 €")) + "\";");
+    ESPERA(*joao, "CH 4 \"a\xe7\xe3o, 5 \x80\";");
+    ESPERA(*ze, "CH 1 \"a\xe7\xe3o, 5 \x80\";");
 }
 
 QTEST_GUILESS_MAIN(tst_Servidor)
