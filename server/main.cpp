@@ -1,16 +1,25 @@
+#include "server/semjanela.h"
 #include "server/servidor.h"
 #include "server/velcaserver.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 struct Opcoes
 {
     bool escutar = false;
+    bool semJanela = false;
+    ServidorSemJanela::Opcoes servidor;
 };
 
+// Exits with a message on standard error when an option cannot be used.
 Opcoes leOpcoes(const QCoreApplication &app)
 {
     QCommandLineParser parser;
@@ -18,10 +27,37 @@ Opcoes leOpcoes(const QCoreApplication &app)
     parser.addHelpOption();
     const QCommandLineOption escutar(QStringLiteral("listen"),
                                      QStringLiteral("Começa a escutar de imediato, como \"Iniciar\"."));
-    parser.addOption(escutar);
+    const QCommandLineOption semJanela(QStringLiteral("headless"),
+                                       QStringLiteral("Sem janela: escuta de imediato e escreve o registro na saída padrão."));
+    const QCommandLineOption porta(QStringLiteral("port"),
+                                   QStringLiteral("Porta TCP do modo sem janela (0 escolhe uma livre)."),
+                                   QStringLiteral("porta"), QString::number(ServidorVelca::portaPadrao));
+    const QCommandLineOption nivel(QStringLiteral("level"),
+                                   QStringLiteral("Nível de distribuição do modo sem janela: equilibrado, medio, controlado ou liberado."),
+                                   QStringLiteral("nivel"), QStringLiteral("medio"));
+    const QCommandLineOption renuncia(QStringLiteral("revoke"),
+                                      QStringLiteral("Permite a renúncia (modo sem janela)."));
+    parser.addOptions({escutar, semJanela, porta, nivel, renuncia});
     parser.process(app);
+
     Opcoes o;
     o.escutar = parser.isSet(escutar);
+    o.semJanela = parser.isSet(semJanela);
+    bool ok = false;
+    const uint p = parser.value(porta).toUInt(&ok);
+    if (!ok || p > 65535) {
+        std::fprintf(stderr, "Porta inválida: %s\n", qPrintable(parser.value(porta)));
+        std::exit(2);
+    }
+    o.servidor.porta = static_cast<quint16>(p);
+    const auto n = ServidorSemJanela::nivelDoNome(parser.value(nivel));
+    if (!n) {
+        std::fprintf(stderr, "Nível desconhecido: %s (use equilibrado, medio, controlado ou liberado)\n",
+                     qPrintable(parser.value(nivel)));
+        std::exit(2);
+    }
+    o.servidor.nivel = *n;
+    o.servidor.renuncia = parser.isSet(renuncia);
     return o;
 }
 
@@ -37,9 +73,33 @@ int rodaConsole(int argc, char *argv[])
     return app.exec();
 }
 
+int rodaSemJanela(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Opcoes opcoes = leOpcoes(app);
+    ServidorVelca servidor;
+    ServidorSemJanela semJanela(&servidor, opcoes.servidor);
+    semJanela.capturaSinais();
+    if (!semJanela.inicia())
+        return 1;
+    return app.exec();
+}
+
+bool pedeSemJanela(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "-headless") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Without a window the program must not need a display, so the kind of application is
+    // chosen before Qt looks at the command line.
+    if (pedeSemJanela(argc, argv))
+        return rodaSemJanela(argc, argv);
     return rodaConsole(argc, argv);
 }

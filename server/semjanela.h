@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+class ServidorVelca;
+class QSocketNotifier;
+
+// The table server for a machine without a desktop: it listens at once, writes the console's log
+// lines to standard output with a time stamp, and ends cleanly on SIGINT or SIGTERM.
+class ServidorSemJanela : public QObject
+{
+    Q_OBJECT
+public:
+    struct Opcoes
+    {
+        quint16 porta = 12336;
+        int nivel = 3;
+        bool renuncia = false;
+    };
+
+    // The level names the operator types: "equilibrado", "medio" (or "médio"), "controlado",
+    // "liberado". Anything else has no level.
+    static std::optional<int> nivelDoNome(const QString &nome);
+
+    ServidorSemJanela(ServidorVelca *servidor, const Opcoes &opcoes, FILE *saida = stdout,
+                      QObject *parent = nullptr);
+    ~ServidorSemJanela() override;
+
+    // Starts listening; false when the port cannot be bound (the reason is logged).
+    bool inicia();
+
+    // Routes SIGINT and SIGTERM into the event loop, which then stops the server and quits.
+    void capturaSinais();
+
+signals:
+    void encerrado();
+
+private:
+    void escreve(const QString &linha);
+    void encerra();
+
+    ServidorVelca *m_servidor;
+    Opcoes m_opcoes;
+    FILE *m_saida;
+    QSocketNotifier *m_notificador = nullptr;
+};
