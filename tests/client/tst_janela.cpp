@@ -1,0 +1,600 @@
+#include "servidorfalso.h"
+
+#include "client/anterior.h"
+#include "client/deck.h"
+#include "client/mesa.h"
+#include "client/sobre.h"
+#include "cardcontrol/epicard.h"
+#include "protocol/token.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+using velca::TForm1;
+
+struct Caixa
+{
+    TForm1::Caixa tipo;
+    QString texto;
+    TForm1::Botoes botoes;
+};
+
+// The main window: layout, names and teams, turn display, chat, accusation, connection states.
+class tst_Janela : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void geometria_data();
+    void geometria();
+    void cores_data();
+    void cores();
+    void janela();
+    void maoEMesaIniciais();
+    void nomesAoEntrar();
+    void nomeQueChegaDepois();
+    void saidaDaMesa();
+    void vez();
+    void vezRestauraJanela();
+    void linhasDeChat_data();
+    void linhasDeChat();
+    void envioDeChat_data();
+    void envioDeChat();
+    void enterSemConexao();
+    void acusacao_data();
+    void acusacao();
+    void apelidoSemAspas();
+    void apelidoVazio();
+    void conexaoRecusada();
+    void enderecoInvalido_data();
+    void enderecoInvalido();
+    void conectaEDesconecta();
+    void servidorFecha();
+    void janelasModais();
+    void sobre();
+    void sair();
+
+private:
+    void comando(void (TForm1::*f)(TToken &), const QString &argumentos);
+    void nomesDaMesa();
+    TForm1 *j = nullptr;
+    QList<Caixa> caixas;
+    int resposta = QMessageBox::Ok;
+};
+
+void tst_Janela::init()
+{
+    caixas.clear();
+    resposta = QMessageBox::Ok;
+    j = new TForm1;
+    j->caixa = [this](TForm1::Caixa tipo, const QString &texto, TForm1::Botoes botoes) {
+        caixas.append({tipo, texto, botoes});
+        return resposta;
+    };
+}
+
+void tst_Janela::cleanup()
+{
+    delete j;
+}
+
+void tst_Janela::comando(void (TForm1::*f)(TToken &), const QString &argumentos)
+{
+    TToken t;
+    t.SetText(argumentos);
+    (j->*f)(t);
+}
+
+void tst_Janela::nomesDaMesa()
+{
+    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Ana\" 2 \"Bia\" 3 \"Caio\" 4 \"Duda\";"));
+}
+
+void tst_Janela::geometria_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("pai");
+    QTest::addColumn<QRect>("lugar");
+    const QString area = QStringLiteral("areaCliente");
+    auto linha = [](const char *nome, const QString &pai, int x, int y, int w, int h) {
+        QTest::newRow(nome) << QString::fromLatin1(nome) << pai << QRect(x, y, w, h);
+    };
+    linha("Image1", area, 0, 0, 540, 417);
+    linha("Bevel1", area, 8, 8, 230, 57);
+    linha("jog2", area, 8, 225, 101, 16);
+    linha("jog4", area, 247, 225, 104, 16);
+    linha("jog3", area, 4, 124, 357, 16);
+    linha("jog1", area, 0, 402, 361, 16);
+    linha("jogTrunfoLb", area, 466, 103, 65, 18);
+    linha("Bevel2", area, 241, 4, 150, 104);
+    linha("Label5", area, 253, 12, 129, 18);
+    linha("Label6", area, 253, 58, 129, 18);
+    linha("dupla1Nome", area, 246, 28, 140, 13);
+    linha("dupla2Nome", area, 246, 74, 140, 13);
+    linha("pontos1", area, 253, 40, 132, 20);
+    linha("pontos2", area, 253, 87, 132, 18);
+    linha("antBt", area, 178, 67, 61, 44);
+    linha("pontos1Tot", area, 365, 40, 23, 20);
+    linha("pontos2Tot", area, 365, 87, 23, 20);
+    linha("distBt", area, 115, 67, 61, 44);
+    linha("trunfoCard", area, 463, 17, 71, 88);
+    linha("Panel1", area, 8, 8, 230, 57);
+    linha("Label8", QStringLiteral("Panel1"), 12, 32, 46, 16);
+    linha("Label9", QStringLiteral("Panel1"), 8, 8, 50, 16);
+    linha("Label10", QStringLiteral("Panel1"), 156, 9, 34, 16);
+    linha("conBt", QStringLiteral("Panel1"), 156, 30, 33, 22);
+    linha("termBt", QStringLiteral("Panel1"), 193, 30, 31, 22);
+    linha("status", area, 0, 418, 539, 19);
+    linha("servTxt", area, 68, 13, 92, 21);
+    linha("nomeJogadorTxt", area, 68, 37, 92, 21);
+    linha("msgEnvio", area, 363, 392, 170, 21);
+    linha("duplaEsc", area, 199, 13, 33, 19);
+    linha("chatBox", area, 363, 138, 170, 255);
+    linha("historico", area, 394, 16, 67, 92);
+    linha("painelChat", area, 363, 121, 170, 17);
+    linha("Label1", QStringLiteral("painelChat"), 8, 1, 153, 13);
+    linha("renunciaPanel", area, 7, 66, 104, 44);
+    linha("jogRenCmb", QStringLiteral("renunciaPanel"), 3, 19, 99, 21);
+    linha("acusaBt", QStringLiteral("renunciaPanel"), 4, 4, 96, 14);
+}
+
+void tst_Janela::geometria()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, pai);
+    QFETCH(QRect, lugar);
+    const QList<QWidget *> achados = j->areaCliente()->findChildren<QWidget *>(nome);
+    QCOMPARE(achados.size(), 1);
+    QWidget *w = achados.first();
+    QCOMPARE(w->parentWidget()->objectName(), pai);
+    QCOMPARE(w->geometry(), lugar);
+}
+
+void tst_Janela::cores_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QColor>("cor");
+    QTest::addColumn<QString>("familia");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("negrito");
+    QTest::newRow("jog1") << "jog1" << "" << QColor(0, 0, 255) << "Tahoma" << 13 << true;
+    QTest::newRow("jog2") << "jog2" << "" << QColor(0, 186, 0) << "Tahoma" << 13 << true;
+    QTest::newRow("jog3") << "jog3" << "" << QColor(0, 0, 255) << "Tahoma" << 13 << true;
+    QTest::newRow("jog4") << "jog4" << "" << QColor(0, 186, 0) << "Tahoma" << 13 << true;
+    QTest::newRow("jogTrunfoLb") << "jogTrunfoLb" << "" << QColor(192, 192, 192) << "MS Sans Serif" << 11 << true;
+    QTest::newRow("Label5") << "Label5" << "SUA DUPLA" << QColor(127, 150, 152) << "Trebuchet MS" << 12 << true;
+    QTest::newRow("Label6") << "Label6" << "DUPLA ADVERSÁRIA" << QColor(127, 150, 152) << "Trebuchet MS" << 12 << true;
+    QTest::newRow("dupla1Nome") << "dupla1Nome" << "" << QColor(0, 0, 255) << "MS Sans Serif" << 11 << true;
+    QTest::newRow("dupla2Nome") << "dupla2Nome" << "" << QColor(0, 128, 0) << "MS Sans Serif" << 11 << true;
+    QTest::newRow("pontos1") << "pontos1" << "" << QColor(255, 255, 255) << "Gautami" << 16 << true;
+    QTest::newRow("pontos1Tot") << "pontos1Tot" << "0" << QColor(192, 192, 192) << "Gautami" << 16 << true;
+    QTest::newRow("pontos2Tot") << "pontos2Tot" << "0" << QColor(192, 192, 192) << "Gautami" << 16 << true;
+    QTest::newRow("Label8") << "Label8" << "Apelido:" << QColor(255, 255, 255) << "Trebuchet MS" << 12 << true;
+    QTest::newRow("Label9") << "Label9" << "Servidor:" << QColor(255, 255, 255) << "Trebuchet MS" << 12 << true;
+    QTest::newRow("Label10") << "Label10" << "Dupla:" << QColor(255, 255, 255) << "Trebuchet MS" << 11 << true;
+    QTest::newRow("Label1") << "Label1" << "Chat" << QColor(0, 128, 0) << "MS Sans Serif" << 13 << true;
+}
+
+void tst_Janela::cores()
+{
+    QFETCH(QString, nome);
+    auto *l = j->areaCliente()->findChild<QLabel *>(nome);
+    QVERIFY(l);
+    QTEST(l->text(), "texto");
+    QTEST(l->palette().color(QPalette::WindowText), "cor");
+    QTEST(l->font().family(), "familia");
+    QTEST(l->font().pixelSize(), "pixels");
+    QTEST(l->font().bold(), "negrito");
+}
+
+void tst_Janela::janela()
+{
+    QCOMPARE(j->windowTitle(), QStringLiteral("Quilar's Velca Online 1.65"));
+    QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online"));
+    QCOMPARE(j->areaCliente()->size(), QSize(539, 437));
+    QCOMPARE(j->centralWidget(), j->areaCliente());
+    QVERIFY(!(j->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(j->windowFlags() & Qt::WindowMinimizeButtonHint);
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    QCOMPARE(j->minimumSize(), j->maximumSize());
+    QCOMPARE(j->areaCliente()->palette().color(QPalette::Window), QColor(Qt::black));
+
+    QList<QAction *> menus = j->menuBar()->actions();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->text(), QStringLiteral("Jogo"));
+    QCOMPARE(menus[1], j->Sobre1);
+    QCOMPARE(j->Sobre1->text(), QStringLiteral("Sobre"));
+    const QList<QAction *> jogo = menus[0]->menu()->actions();
+    QCOMPARE(jogo, (QList<QAction *>{j->conMenuBt, j->termMenuBt, j->Sair1}));
+    QCOMPARE(j->conMenuBt->text(), QStringLiteral("Conecta"));
+    QCOMPARE(j->termMenuBt->text(), QStringLiteral("Desconecta"));
+    QCOMPARE(j->Sair1->text(), QStringLiteral("Sair"));
+    QVERIFY(j->conMenuBt->isEnabled());
+    QVERIFY(!j->termMenuBt->isEnabled());
+
+    QVERIFY(j->conBt->isEnabled());
+    QVERIFY(!j->termBt->isEnabled());
+    QVERIFY(!j->antBt->isEnabled());
+    QVERIFY(!j->distBt->isEnabled());
+    QCOMPARE(j->conBt->toolTip(), QStringLiteral("Conectar"));
+    QCOMPARE(j->termBt->toolTip(), QStringLiteral("Desconectar"));
+    QCOMPARE(j->antBt->toolTip(), QStringLiteral("Ver Rodada Anterior"));
+    QCOMPARE(j->distBt->toolTip(), QStringLiteral("Distribuir"));
+    QCOMPARE(j->acusaBt->text(), QStringLiteral("Acusar Renúncia"));
+    QVERIFY(j->renunciaPanel->isHidden());
+    QCOMPARE(j->nomeJogadorTxt->text(), QStringLiteral("seuApelido"));
+    QCOMPARE(j->nomeJogadorTxt->maxLength(), 12);
+    QCOMPARE(j->servTxt->maxLength(), 15);
+    QVERIFY(j->servTxt->text().isEmpty());
+    QCOMPARE(j->duplaEsc->count(), 2);
+    QCOMPARE(j->duplaEsc->currentText(), QStringLiteral("1"));
+    QCOMPARE(j->duplaEsc->itemText(1), QStringLiteral("2"));
+    QCOMPARE(j->jogRenCmb->count(), 2);
+    QCOMPARE(j->jogRenCmb->currentIndex(), 0);
+    QVERIFY(j->chatBox->isReadOnly());
+    QVERIFY(j->textoStatus().isEmpty());
+    QCOMPARE(j->trunfoCard->Face(), TEPCard::Down);
+    QCOMPARE(j->trunfoCard->CoverBmp(), TEPCard::Standard);
+}
+
+void tst_Janela::maoEMesaIniciais()
+{
+    for (int i = 1; i <= 10; ++i) {
+        TEPCard *c = j->mao->cartas[i];
+        QCOMPARE(c->parentWidget(), j->areaCliente());
+        QCOMPARE(c->geometry(), QRect(34 + 20 * i, 307, 71, 96));
+        QCOMPARE(c->Face(), TEPCard::Down);
+        QVERIFY(!c->isHidden());
+        QCOMPARE(c->cursor().shape(), Qt::PointingHandCursor);
+    }
+    const QPoint lugares[5] = {{}, {147, 200}, {117, 170}, {147, 145}, {182, 170}};
+    for (int s = 1; s <= 4; ++s) {
+        QCOMPARE(j->mesa->cartas[s]->pos(), lugares[s]);
+        QVERIFY(j->mesa->cartas[s]->isHidden());
+        QVERIFY(j->rodadaAnterior[s]);
+        QVERIFY(!j->rodadaAnterior[s]->parentWidget());
+    }
+    QCOMPARE(j->mesa->naMesa, 0);
+    QCOMPARE(j->mesa->saida, 0);
+    QVERIFY(!j->cartaLevantada);
+}
+
+void tst_Janela::nomesAoEntrar()
+{
+    j->jogosDupla1 = 3;
+    j->valorBase = 2;
+    j->pontos1Tot->setText(QStringLiteral("3"));
+    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
+    QCOMPARE(j->jog1->text(), QStringLiteral("Caio"));
+    QCOMPARE(j->jog2->text(), QStringLiteral("Bia"));
+    QCOMPARE(j->jog3->text(), QStringLiteral("Ana"));
+    QVERIFY(j->jog4->text().isEmpty());
+    QCOMPARE(j->chatBox->toPlainText(),
+             QStringLiteral("- Caio ativo -\n- Bia ativo -\n- Ana ativo -"));
+    QCOMPARE(j->jogRenCmb->itemText(0), QStringLiteral("Bia"));
+    QCOMPARE(j->jogRenCmb->currentIndex(), 0);
+    QCOMPARE(j->dupla1Nome->text(), QStringLiteral("Caio/Ana"));
+    QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/"));
+    QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
+    QCOMPARE(j->pontos2Tot->text(), QStringLiteral("0"));
+    QCOMPARE(j->jogosDupla1, 0);
+    QCOMPARE(j->valorBase, 1);
+    QCOMPARE(j->nomes[3], QStringLiteral("Ana"));
+}
+
+void tst_Janela::nomeQueChegaDepois()
+{
+    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
+    j->jogosDupla2 = 2;
+    j->pontos2Tot->setText(QStringLiteral("2"));
+    comando(&TForm1::colocaNomes, QStringLiteral("4 \"Duda Rosa\";"));
+    QCOMPARE(j->jog4->text(), QStringLiteral("Duda Rosa"));
+    QCOMPARE(j->jogRenCmb->itemText(1), QStringLiteral("Duda Rosa"));
+    QCOMPARE(j->jogRenCmb->currentIndex(), 1);
+    QCOMPARE(j->pontos2Tot->text(), QStringLiteral("0"));
+    QCOMPARE(j->jogosDupla2, 0);
+    QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/Duda Rosa"));
+    QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("- Duda Rosa ativo -")));
+}
+
+void tst_Janela::saidaDaMesa()
+{
+    nomesDaMesa();
+    j->jogadorDesconectou(3);
+    QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("\n- Caio saiu da mesa -")));
+    QVERIFY(j->jog3->text().isEmpty());
+    QVERIFY(j->nomes[3].isEmpty());
+    QCOMPARE(j->dupla1Nome->text(), QStringLiteral("Ana/"));
+    const QString antes = j->chatBox->toPlainText();
+    j->jogadorDesconectou(3);
+    QCOMPARE(j->chatBox->toPlainText(), antes);
+    // the player's own seat keeps its label
+    j->jogadorDesconectou(1);
+    QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("\n- Ana saiu da mesa -")));
+    QCOMPARE(j->jog1->text(), QStringLiteral("Ana"));
+}
+
+void tst_Janela::vez()
+{
+    const QColor amarelo(255, 255, 0), azul(0, 0, 255), verde(0, 128, 0);
+    j->ehVezDo(2);
+    QCOMPARE(j->jog2->palette().color(QPalette::WindowText), amarelo);
+    QCOMPARE(j->jog4->palette().color(QPalette::WindowText), verde);
+    QVERIFY(!j->minhaVez);
+    j->ehVezDo(1);
+    QCOMPARE(j->jog1->palette().color(QPalette::WindowText), amarelo);
+    QCOMPARE(j->jog2->palette().color(QPalette::WindowText), verde);
+    QCOMPARE(j->jog3->palette().color(QPalette::WindowText), azul);
+    QVERIFY(j->minhaVez);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
+    QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online - SUA VEZ"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online - SUA VEZ"));
+    j->ehVezDo(0);
+    for (QLabel *l : {j->jog1, j->jog3})
+        QCOMPARE(l->palette().color(QPalette::WindowText), azul);
+    for (QLabel *l : {j->jog2, j->jog4})
+        QCOMPARE(l->palette().color(QPalette::WindowText), verde);
+    QVERIFY(!j->minhaVez);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
+    QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online"));
+}
+
+void tst_Janela::vezRestauraJanela()
+{
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    j->showMinimized();
+    QTRY_VERIFY(j->windowState() & Qt::WindowMinimized);
+    j->ehVezDo(1);
+    QTRY_VERIFY(!(j->windowState() & Qt::WindowMinimized));
+    QVERIFY(j->isVisible());
+}
+
+void tst_Janela::linhasDeChat_data()
+{
+    QTest::addColumn<QString>("argumentos");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("escaped quotes") << R"(2 "oi \"pessoal\"";)" << R"(<Bia> oi "pessoal")";
+    QTest::newRow("server, text as received") << R"(0 "a \"b\"";)" << R"(<SERVIDOR> a \"b\")";
+    QTest::newRow("seat with no name") << "3 \"x\";" << "<> x";
+    QTest::newRow("kick notice") << "4 \"-Jogador expulso-\";" << "<Duda> -Jogador expulso-";
+    QTest::newRow("semicolon and blanks") << R"(1 " a; b ";)" << "<Ana>  a; b ";
+}
+
+void tst_Janela::linhasDeChat()
+{
+    QFETCH(QString, argumentos);
+    j->nomes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QString(), QStringLiteral("Duda")};
+    comando(&TForm1::chat, argumentos);
+    QTEST(j->chatBox->toPlainText(), "linha");
+}
+
+void tst_Janela::envioDeChat_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QByteArray>("enviado");   // empty: nothing
+    QTest::newRow("plain") << "oi" << QByteArray("CH \"oi\";");
+    QTest::newRow("two double quotes") << R"(diz "oi")" << QByteArray(R"(CH "diz \"oi\"";)");
+    QTest::newRow("blanks kept") << "  oi ; x " << QByteArray("CH \"  oi ; x \";");
+    QTest::newRow("ends in a backslash") << R"(C:\)" << QByteArray(R"(CH "C:\ ";)");
+    QTest::newRow("quote then backslash") << R"(a"\)" << QByteArray(R"(CH "a\"\ ";)");
+    QTest::newRow("accents in Windows-1252") << "ação" << QByteArray("CH \"a\xe7\xe3o\";");
+    QTest::newRow("only blanks") << "   " << QByteArray();
+}
+
+void tst_Janela::envioDeChat()
+{
+    QFETCH(QString, texto);
+    QFETCH(QByteArray, enviado);
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    j->msgEnvio->setText(texto);
+    QTest::keyClick(j->msgEnvio, Qt::Key_Return);
+    QVERIFY(j->msgEnvio->text().isEmpty());
+    j->envia(QStringLiteral("ZZ;"));
+    QVERIFY(s.espera(enviado + "ZZ;"));
+}
+
+void tst_Janela::enterSemConexao()
+{
+    j->msgEnvio->setText(QStringLiteral("oi"));
+    QTest::keyClick(j->msgEnvio, Qt::Key_Return);
+    QCOMPARE(j->msgEnvio->text(), QStringLiteral("oi"));
+    QTest::keyClick(j->msgEnvio, Qt::Key_A);
+    QCOMPARE(j->msgEnvio->text(), QStringLiteral("oia"));
+}
+
+void tst_Janela::acusacao_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("resposta");
+    QTest::addColumn<QString>("pergunta");
+    QTest::addColumn<QByteArray>("enviado");
+    QTest::newRow("next player, OK") << 0 << int(QMessageBox::Ok) << "Acusar Bia de ter renunciado?" << QByteArray("AR 2;");
+    QTest::newRow("previous player, OK") << 1 << int(QMessageBox::Ok) << "Acusar Duda de ter renunciado?" << QByteArray("AR 4;");
+    QTest::newRow("Cancel sends nothing") << 1 << int(QMessageBox::Cancel) << "Acusar Duda de ter renunciado?" << QByteArray();
+}
+
+void tst_Janela::acusacao()
+{
+    QFETCH(int, item);
+    QFETCH(QString, pergunta);
+    QFETCH(QByteArray, enviado);
+    QFETCH(int, resposta);
+    this->resposta = resposta;
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    nomesDaMesa();
+    j->jogRenCmb->setCurrentIndex(item);
+    j->renunciaPanel->show();
+    QTest::mouseClick(j->acusaBt, Qt::LeftButton);
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Aviso);
+    QCOMPARE(caixas[0].botoes, TForm1::Botoes::OkCancel);
+    QCOMPARE(caixas[0].texto, pergunta);
+    j->envia(QStringLiteral("ZZ;"));
+    QVERIFY(s.espera(enviado + "ZZ;"));
+}
+
+void tst_Janela::apelidoSemAspas()
+{
+    j->nomeJogadorTxt->clear();
+    QTest::keyClicks(j->nomeJogadorTxt, QStringLiteral("a\"b c"));
+    QCOMPARE(j->nomeJogadorTxt->text(), QStringLiteral("ab c"));
+}
+
+void tst_Janela::apelidoVazio()
+{
+    j->nomeJogadorTxt->clear();
+    j->servTxt->setText(QStringLiteral("127.0.0.1"));
+    j->ConBtClick();
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Aviso);
+    QCOMPARE(caixas[0].texto, QStringLiteral("Digite um apelido."));
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(j->textoStatus().isEmpty());
+}
+
+void tst_Janela::conexaoRecusada()
+{
+    quint16 porta = 0;
+    {
+        QTcpServer livre;
+        QVERIFY(livre.listen(QHostAddress::LocalHost, 0));
+        porta = livre.serverPort();
+    }
+    j->servTxt->setText(QStringLiteral("127.0.0.1"));
+    j->porta = porta;
+    j->ConBtClick();
+    QTRY_COMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
+    QCOMPARE(caixas[0].texto, QStringLiteral(" Não foi possivel estabelecer conexão com o Servidor"));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão não pode ser estabelecida."));
+    QVERIFY(j->conBt->isEnabled());
+    QVERIFY(j->conMenuBt->isEnabled());
+    QVERIFY(!j->termBt->isEnabled());
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+}
+
+void tst_Janela::enderecoInvalido_data()
+{
+    QTest::addColumn<QString>("endereco");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("empty") << "" << "No address specified";
+    QTest::newRow("host name") << "servidor" << "Endereço de servidor inválido: servidor";
+    QTest::newRow("IPv6") << "::1" << "Endereço de servidor inválido: ::1";
+}
+
+void tst_Janela::enderecoInvalido()
+{
+    QFETCH(QString, endereco);
+    j->servTxt->setText(endereco);
+    j->jog2->setText(QStringLiteral("Bia"));
+    j->ConBtClick();
+    QCOMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Erro);
+    QTEST(caixas[0].texto, "mensagem");
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
+    QVERIFY(j->jog2->text().isEmpty());
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+}
+
+void tst_Janela::conectaEDesconecta()
+{
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
+    QVERIFY(!j->conBt->isEnabled());
+    QVERIFY(!j->conMenuBt->isEnabled());
+    QVERIFY(j->termBt->isEnabled());
+    QVERIFY(j->termMenuBt->isEnabled());
+    QCOMPARE(j->vazasJogadas, -1);
+    s.envia("NM 1 \"Ana\" 2 \"Bia\";LI;");
+    QTRY_VERIFY(j->distBt->isEnabled());
+    j->historico->appendPlainText(QStringLiteral("70 - 50"));
+    QTest::mouseClick(j->termBt, Qt::LeftButton);
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
+    QVERIFY(j->conBt->isEnabled());
+    QVERIFY(!j->termBt->isEnabled());
+    QVERIFY(!j->termMenuBt->isEnabled());
+    QVERIFY(!j->distBt->isEnabled());
+    QVERIFY(j->jog1->text().isEmpty() && j->jog2->text().isEmpty());
+    // only the labels are emptied
+    QCOMPARE(j->nomes[2], QStringLiteral("Bia"));
+    QCOMPARE(j->dupla1Nome->text(), QStringLiteral("Ana/"));
+    QCOMPARE(j->historico->toPlainText(), QStringLiteral("70 - 50"));
+    QVERIFY(caixas.isEmpty());
+    // and a new connection works
+    QVERIFY(s.conecta(*j));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
+}
+
+void tst_Janela::servidorFecha()
+{
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    s.envia("NM 1 \"Ana\";");
+    QTRY_COMPARE(j->jog1->text(), QStringLiteral("Ana"));
+    s.par->close();
+    QTRY_COMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
+    QVERIFY(j->jog1->text().isEmpty());
+    QVERIFY(j->conBt->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(caixas.isEmpty());
+}
+
+void tst_Janela::janelasModais()
+{
+    QList<QDialog *> abertas;
+    j->modal = [&](QDialog *d) { abertas.append(d); };
+    j->Sobre1->trigger();
+    j->antBtClick();
+    QCOMPARE(abertas.size(), 2);
+    QCOMPARE(abertas[0], static_cast<QDialog *>(j->Form2));
+    QCOMPARE(abertas[1], static_cast<QDialog *>(j->Form3));
+    QCOMPARE(j->Form3->windowTitle(), QStringLiteral("Rodada Anterior"));
+    QCOMPARE(j->Form3->size(), QSize(273, 271));
+    QCOMPARE(j->Form3->Button1->geometry(), QRect(104, 240, 65, 25));
+    QCOMPARE(j->Form3->Button1->text(), QStringLiteral("Fecha"));
+    QVERIFY(!(j->Form3->windowFlags() & Qt::WindowCloseButtonHint));
+}
+
+void tst_Janela::sobre()
+{
+    sobre::TForm2 *f = j->Form2;
+    QCOMPARE(f->windowTitle(), QStringLiteral("Sobre"));
+    QCOMPARE(f->Label1->text(), QStringLiteral("Quilar's Velca Online"));
+    QCOMPARE(f->Label1->geometry(), QRect(16, 8, 243, 27));
+    QCOMPARE(f->Label2->text(), QStringLiteral("v 1.65"));
+    QCOMPARE(f->Label3->text(), QStringLiteral("por"));
+    QCOMPARE(f->Label5->geometry(), QRect(69, 96, 136, 16));
+    QVERIFY(f->Label5->font().underline());
+    QCOMPARE(f->Button1->geometry(), QRect(109, 120, 57, 25));
+    QCOMPARE(f->palette().color(QPalette::Window), QColor(0, 62, 16));
+    f->show();
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+    QVERIFY(f->isHidden());
+}
+
+void tst_Janela::sair()
+{
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    j->Sair1->trigger();
+    QVERIFY(!j->isVisible());
+}
+
+QTEST_MAIN(tst_Janela)
+#include "tst_janela.moc"
