@@ -130,7 +130,6 @@ bool JogadorBot::despacha(const QString &comando, TToken &t)
     if (comando == QLatin1String("OK")) {
         envia(QStringLiteral("NM %1 %2;").arg(textoCitado(m_nome)).arg(m_dupla));
     } else if (comando == QLatin1String("FL")) {
-        registra(QStringLiteral("Servidor lotado."));
         emit lotado();
         m_socket->abort();
         return false;

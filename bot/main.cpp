@@ -60,8 +60,10 @@ int main(int argc, char *argv[])
     if (opcoes.isSet(aleatorio))
         bot.setModo(JogadorBot::Modo::Aleatorio);
 
+    int codigoSaida = 0;
     QObject::connect(&bot, &JogadorBot::lotado, &app, [&] {
         erro << "velcaBot " << bot.nome() << ": Servidor lotado." << Qt::endl;
+        codigoSaida = 1;
         app.exit(1);
     });
     QObject::connect(&bot, &JogadorBot::falhou, &app, [&](const QString &mensagem) {
@@ -71,7 +73,15 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&bot, &JogadorBot::desconectou, &app, [&] {
         erro << "velcaBot " << bot.nome() << ": Conexão ao servidor fechada." << Qt::endl;
-        app.exit(0);
+        app.exit(codigoSaida);
+    });
+    // One line when seated, so a script starting several bots can seat them one at a time.
+    bool sentado = false;
+    QObject::connect(&bot, &JogadorBot::nomesMudaram, &app, [&] {
+        if (!sentado && bot.nomeDe(1) == bot.nome()) {
+            sentado = true;
+            erro << "velcaBot " << bot.nome() << ": sentou à mesa." << Qt::endl;
+        }
     });
     if (opcoes.isSet(detalhes)) {
         QObject::connect(&bot, &JogadorBot::maoEncerrada, &app, [&](int p1, int p2) {

@@ -42,6 +42,8 @@ private slots:
     void confirmaDistribuicao();
     void maoInteiraEPedidoDeDistribuicao();
     void jogaSoNaSuaVez();
+    void esperaAntesDeJogar();
+    void pedidoCanceladoPelaDistribuicao();
     void veredito_data();
     void veredito();
     void listaDeNomesZeraPartida();
@@ -236,6 +238,34 @@ void tst_JogadorBot::jogaSoNaSuaVez()
     QCOMPARE(m_bot->mao().size(), 9);
 }
 
+// With a pause set, the bot answers the table at once but plays and asks for deals only later.
+void tst_JogadorBot::esperaAntesDeJogar()
+{
+    m_bot->setAtraso(1000);
+    envia("NM 1 \"Robô\";LI;");
+    QVERIFY(sincroniza());
+    QCOMPARE(conta("DS;"), 0);
+    QVERIFY(espera([this] { return conta("DS;") == 1; }));
+
+    QVERIFY(entraNaMao("IN 1;"));
+    QVERIFY(sincroniza());
+    QVERIFY(jogadasEnviadas(m_recebido).isEmpty());
+    QVERIFY(espera([this] { return jogadasEnviadas(m_recebido).size() == 1; }));
+}
+
+// A deal that arrives while the request waits (the operator dealt from the console) cancels it.
+void tst_JogadorBot::pedidoCanceladoPelaDistribuicao()
+{
+    m_bot->setAtraso(1000);
+    envia("NM 1 \"Robô\";LI;");
+    QVERIFY(sincroniza());
+    envia(dealBot + "IN 1;");
+    // The play was scheduled after the request, with the same pause: once it is out, the
+    // request's timer has fired too.
+    QVERIFY(espera([this] { return jogadasEnviadas(m_recebido).size() == 1; }));
+    QCOMPARE(conta("DS;"), 0);
+}
+
 void tst_JogadorBot::veredito_data()
 {
     QTest::addColumn<int>("acusado");
@@ -378,7 +408,6 @@ void tst_JogadorBot::servidorLotado()
 {
     QSignalSpy lotado(m_bot, &JogadorBot::lotado);
     QSignalSpy fechou(m_bot, &JogadorBot::desconectou);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Servidor lotado")));
     envia("FL;OK;");
     QVERIFY(lotado.wait(5000));
     QTRY_COMPARE(fechou.count(), 1);
