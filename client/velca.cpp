@@ -673,7 +673,7 @@ void TForm1::ehMinhaVez()
     setTitulo(QStringLiteral("Velca Online - SUA VEZ"));
     if (windowState() & Qt::WindowMinimized)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (isVisible()) {
+    if (isVisible() && !isActiveWindow()) {
         raise();
         activateWindow();
     }
