@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -36,15 +38,19 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(dupla)) {
         const int i = janela.duplaEsc->findText(parser.value(dupla));
-        if (i < 0)
-            parser.showHelp(2);
+        if (i < 0) {
+            fputs("velcaOnline: --team deve ser 1 ou 2\n", stderr);
+            return 2;
+        }
         janela.duplaEsc->setCurrentIndex(i);
     }
     if (parser.isSet(porta)) {
         bool ok = false;
         const int p = parser.value(porta).toInt(&ok);
-        if (!ok || p < 1 || p > 65535)
-            parser.showHelp(2);
+        if (!ok || p < 1 || p > 65535) {
+            fputs("velcaOnline: --port deve ser um número de 1 a 65535\n", stderr);
+            return 2;
+        }
         janela.porta = p;
     }
     janela.show();

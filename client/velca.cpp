@@ -104,6 +104,19 @@ QToolButton *botaoRapido(QWidget *pai, const char *nome, int x, int y, int larg,
 
 const Qt::Alignment centro = Qt::AlignHCenter | Qt::AlignTop;
 
+// Trimming takes off leading and trailing characters whose code is 32 or lower, control
+// characters included, and nothing else.
+QString apara(const QString &texto)
+{
+    int inicio = 0;
+    int fim = texto.size();
+    while (inicio < fim && texto.at(inicio).unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -372,7 +385,7 @@ void TForm1::ConBtClick()
         // The address is used as typed, with no name lookup: like an empty one, it fails at once.
         clienteDisconnect();
         caixa(Caixa::Erro,
-              texto.trimmed().isEmpty() ? QStringLiteral("No address specified")
+              apara(texto).isEmpty() ? QStringLiteral("No address specified")
                                         : QStringLiteral("Endereço de servidor inválido: ") + texto,
               Botoes::Ok);
         return;
@@ -514,7 +527,7 @@ void TForm1::despacha(TToken &t)
 void TForm1::respondeOK()
 {
     naoMinhaVez();
-    const QString apelido = nomeJogadorTxt->text().trimmed();
+    const QString apelido = apara(nomeJogadorTxt->text());
     envia(QStringLiteral("NM \"") + apelido + QStringLiteral("\" ") + duplaEsc->currentText() + QLatin1Char(';'));
 }
 
@@ -562,7 +575,7 @@ void TForm1::distBtClick()
 void TForm1::envioBtClick()
 {
     const QString texto = msgEnvio->text();
-    if (!texto.trimmed().isEmpty()) {
+    if (!apara(texto).isEmpty()) {
         QString escapado = texto;
         escapado.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         envia(QStringLiteral("CH ") + textoCitado(escapado) + QLatin1Char(';'));

@@ -78,7 +78,7 @@ void tst_Despacho::nadaMaisEnviado()
 
 void tst_Despacho::okRespondeNM()
 {
-    j->nomeJogadorTxt->setText(QStringLiteral("  Ana Rosa "));
+    j->nomeJogadorTxt->setText(QStringLiteral("\t Ana Rosa\x01 "));
     j->duplaEsc->setCurrentIndex(1);
     s->envia("OK;");
     QVERIFY(s->espera("NM \"Ana Rosa\" 2;"));

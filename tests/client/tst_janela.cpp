@@ -391,6 +391,8 @@ void tst_Janela::envioDeChat_data()
     QTest::newRow("quote then backslash") << R"(a"\)" << QByteArray(R"(CH "a\"\ ";)");
     QTest::newRow("accents in Windows-1252") << "ação" << QByteArray("CH \"a\xe7\xe3o\";");
     QTest::newRow("only blanks") << "   " << QByteArray();
+    QTest::newRow("only blanks and control characters") << " \t\x01 " << QByteArray();
+    QTest::newRow("a no-break space is not trimmed") << "\u00a0" << QByteArray("CH \"\xa0\";");
 }
 
 void tst_Janela::envioDeChat()
