@@ -1,11 +1,15 @@
 // Writes a picture of a player window in the middle of a hand: a table server and four player
-// windows run in this process, off screen; the players join, the cards are dealt, a trick and a
-// half are played, and the first window is saved as a PNG.
+// windows run in this process, off screen; the players join, the cards are dealt, one trick and
+// three cards of the next are played, and the first window is saved as a PNG.
 //
-//   velcaRetrato [arquivo.png]      (default velca-retrato.png)
+//   velcaRetrato [janela.png [anterior.png [sobre.png]]]     (default velca-retrato.png)
+//
+// The optional second and third files get the previous-trick and About windows of that player.
 
 #include "client/deck.h"
 #include "client/mesa.h"
+#include "client/anterior.h"
+#include "client/sobre.h"
 #include "client/velca.h"
 #include "cardcontrol/epicard.h"
 #include "server/servidor.h"
@@ -100,7 +104,7 @@ int main(int argc, char *argv[])
         erro << "velcaRetrato: the hand did not start\n";
         return 1;
     }
-    for (int jogada = 0; jogada < 6; ++jogada) {
+    for (int jogada = 0; jogada < 7; ++jogada) {
         if (!espera([&] { return daVez() != nullptr; })) {
             erro << "velcaRetrato: nobody's turn\n";
             return 1;
@@ -116,7 +120,7 @@ int main(int argc, char *argv[])
     // all four have seen the last play
     espera([&] {
         for (auto &j : janelas)
-            if (j->mesa->naMesa != 2)
+            if (j->mesa->naMesa != 3)
                 return false;
         return true;
     });
@@ -127,5 +131,18 @@ int main(int argc, char *argv[])
         return 1;
     }
     erro << "velcaRetrato: wrote " << arquivo << '\n';
+    const std::pair<QDialog *, int> extras[] = {{alvo.Form3, 2}, {alvo.Form2, 3}};
+    for (const auto &[janela, arg] : extras) {
+        if (argc <= arg)
+            break;
+        janela->show();
+        const QString nome = QString::fromLocal8Bit(argv[arg]);
+        if (!janela->grab().save(nome, "PNG")) {
+            erro << "velcaRetrato: could not write " << nome << '\n';
+            return 1;
+        }
+        janela->hide();
+        erro << "velcaRetrato: wrote " << nome << '\n';
+    }
     return 0;
 }
