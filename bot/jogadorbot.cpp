@@ -5,8 +5,11 @@
 #include "protocol/inteiro.h"
 #include "protocol/token.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcBot, "velca.bot")
 
 using regras::Carta;
 
@@ -74,7 +77,7 @@ QString JogadorBot::nomeDe(int assento) const
 
 void JogadorBot::registra(const QString &texto) const
 {
-    qWarning("velcaBot %s: %s", qUtf8Printable(m_nome), qUtf8Printable(texto));
+    qCWarning(lcBot, "velcaBot %s: %s", qUtf8Printable(m_nome), qUtf8Printable(texto));
 }
 
 void JogadorBot::envia(const QString &texto)

@@ -1,5 +1,8 @@
 #include "bot/jogadorbot.h"
 
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -50,6 +53,7 @@ private slots:
     void entradaRuim_data();
     void entradaRuim();
     void numeroMalformadoDescartaResto();
+    void tempestadeDeComandos();
     void maoComCartasInvalidas();
     void comandoSemFimFechaConexao();
     void servidorLotado();
@@ -382,6 +386,68 @@ void tst_JogadorBot::numeroMalformadoDescartaResto()
     QVERIFY(jogadasEnviadas(m_recebido).isEmpty());
     envia("IN 1;");
     QVERIFY(espera([this] { return jogadasEnviadas(m_recebido).size() == 1; }));
+}
+
+// Thousands of commands from the bot's vocabulary with numbers in and out of range, valid plays
+// among them (so tricks close and hands end at odd moments), cut into reads at random places.
+// The model must stay within its bounds and the connection must stay usable.
+void tst_JogadorBot::tempestadeDeComandos()
+{
+    // Thousands of log lines would bury the test's own output.
+    QLoggingCategory::setFilterRules(QStringLiteral("velca.bot.warning=false"));
+    const auto restaura = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    QRandomGenerator g(4242);
+    // Numbers in and out of range. Malformed ones have their own tests: each drops the rest of
+    // its read, and here they would leave most of the stream unread.
+    auto numero = [&g]() -> QByteArray {
+        if (g.bounded(5) == 0)
+            return QByteArray::number(int(g.bounded(2000)) - 1000);
+        return QByteArray::number(g.bounded(6));
+    };
+    QByteArray fluxo;
+    for (int i = 0; i < 3000; ++i) {
+        switch (g.bounded(12)) {
+        case 0: {
+            fluxo += "DK";
+            for (int k = 0; k < 23; ++k)
+                fluxo += ' ' + (g.bounded(40) == 0 ? numero() : QByteArray::number(k % 2 ? 2 + g.bounded(13) : 1 + g.bounded(4)));
+            fluxo += ';';
+            break;
+        }
+        case 1: case 2: case 3:
+            fluxo += "SN " + QByteArray::number(1 + g.bounded(4)) + ' ' + QByteArray::number(1 + g.bounded(4)) + ' '
+                + QByteArray::number(2 + g.bounded(13)) + ';';
+            break;
+        case 4: fluxo += "SN " + numero() + ' ' + numero() + ' ' + numero() + ';'; break;
+        case 5: fluxo += "IN " + numero() + ';'; break;
+        case 6: fluxo += "RR " + numero() + ' ' + numero() + ' ' + numero() + ';'; break;
+        case 7: fluxo += g.bounded(2) ? "LI;" : "RE;"; break;
+        case 8: fluxo += "NM " + numero() + " \"a b\" " + numero() + " \"c\";"; break;
+        case 9: fluxo += "CH " + numero() + " \"x;\\\"y\";"; break;
+        case 10: fluxo += "FC " + numero() + ';'; break;
+        default: {
+            // Any byte but a quote: a stray quote would rightly hold the rest of the stream as
+            // one unfinished quoted text.
+            char c = char(g.bounded(256));
+            if (c == '"')
+                c = '\'';
+            fluxo += QByteArray(1, c) + ';';
+            break;
+        }
+        }
+    }
+    while (!fluxo.isEmpty()) {
+        const int n = qMin(int(fluxo.size()), 1 + int(g.bounded(300)));
+        envia(fluxo.left(n));
+        fluxo.remove(0, n);
+        QCoreApplication::processEvents();
+        QVERIFY(m_bot->conectado());
+        QVERIFY(m_bot->mao().size() <= 10);
+        QVERIFY(m_bot->estado().naMesa >= 0 && m_bot->estado().naMesa <= 3);
+        for (const Carta &c : m_bot->mao())
+            QVERIFY(regras::naipeValido(c.naipe) && regras::valorValido(c.valor));
+    }
+    QVERIFY(sincroniza());
 }
 
 void tst_JogadorBot::maoComCartasInvalidas()
