@@ -2,6 +2,7 @@
 
 #include "client/anterior.h"
 #include "client/deck.h"
+#include "client/linhacomando.h"
 #include "client/mesa.h"
 #include "client/sobre.h"
 #include "cardcontrol/epicard.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -60,6 +62,9 @@ private slots:
     void janelasModais();
     void sobre();
     void sair();
+    void linhaDeComando();
+    void linhaDeComandoInvalida_data();
+    void linhaDeComandoInvalida();
 
 private:
     void comando(void (TForm1::*f)(TToken &), const QString &argumentos);
@@ -596,6 +601,46 @@ void tst_Janela::sair()
     QVERIFY(QTest::qWaitForWindowExposed(j));
     j->Sair1->trigger();
     QVERIFY(!j->isVisible());
+}
+
+void tst_Janela::linhaDeComando()
+{
+    ServidorFalso s;
+    QCommandLineParser parser;
+    declaraOpcoes(parser);
+    QVERIFY(parser.parse({QStringLiteral("velcaOnline"), QStringLiteral("--server"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--name"), QStringLiteral("Ana \"Rosa\" da Silva"),
+                          QStringLiteral("--team"), QStringLiteral("2"), QStringLiteral("--port"),
+                          QString::number(s.servidor.serverPort()), QStringLiteral("--connect")}));
+    QVERIFY(aplicaOpcoes(parser, *j).isEmpty());
+    QVERIFY(conectaPedido(parser));
+    QCOMPARE(j->servTxt->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(j->nomeJogadorTxt->text(), QStringLiteral("Ana Rosa da "));
+    QCOMPARE(j->duplaEsc->currentText(), QStringLiteral("2"));
+    j->ConBtClick();
+    QTRY_VERIFY(s.servidor.hasPendingConnections());
+    s.par = s.servidor.nextPendingConnection();
+    QObject::connect(s.par, &QTcpSocket::readyRead, s.par, [&s] { s.recebido += s.par->readAll(); });
+    s.envia("OK;");
+    QVERIFY(s.espera("NM \"Ana Rosa da\" 2;"));
+}
+
+void tst_Janela::linhaDeComandoInvalida_data()
+{
+    QTest::addColumn<QStringList>("opcoes");
+    QTest::newRow("team 3") << QStringList{QStringLiteral("--team"), QStringLiteral("3")};
+    QTest::newRow("port 0") << QStringList{QStringLiteral("--port"), QStringLiteral("0")};
+    QTest::newRow("port text") << QStringList{QStringLiteral("--port"), QStringLiteral("x")};
+}
+
+void tst_Janela::linhaDeComandoInvalida()
+{
+    QFETCH(QStringList, opcoes);
+    QCommandLineParser parser;
+    declaraOpcoes(parser);
+    QVERIFY(parser.parse(QStringList{QStringLiteral("velcaOnline")} + opcoes));
+    QVERIFY(!aplicaOpcoes(parser, *j).isEmpty());
+    QVERIFY(!conectaPedido(parser));
 }
 
 QTEST_MAIN(tst_Janela)

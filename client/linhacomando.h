@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QCommandLineParser;
+namespace velca { class TForm1; }
+
+// The options for launchers and tests: --server ADDR --name NICK --team 1|2 [--port N] --connect
+// fill the connection panel and connect at once. Without options the program starts as designed.
+void declaraOpcoes(QCommandLineParser &parser);
+
+// Puts the parsed options into the window's connection panel; returns an error text for a bad
+// value, empty when all is well. The connection itself is left to the caller (conectaPedido).
+QString aplicaOpcoes(const QCommandLineParser &parser, velca::TForm1 &janela);
+bool conectaPedido(const QCommandLineParser &parser);
