@@ -5,16 +5,36 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Qt's X11 platform takes "-name"/"--name" for itself: keep the nickname option away from it
+    // and give it back to the parser after the application has taken its own options.
+    QStringList apelido;
+    std::vector<char *> argumentos;
+    for (int i = 0; i < argc; ++i) {
+        if ((std::strcmp(argv[i], "--name") == 0 || std::strcmp(argv[i], "-name") == 0) && i + 1 < argc) {
+            apelido << QStringLiteral("--name") << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (std::strncmp(argv[i], "--name=", 7) == 0 || std::strncmp(argv[i], "-name=", 6) == 0) {
+            apelido << QString::fromLocal8Bit(argv[i]);
+            continue;
+        }
+        argumentos.push_back(argv[i]);
+    }
+    int n = int(argumentos.size());
+    argumentos.push_back(nullptr);
+
+    QApplication app(n, argumentos.data());
     QApplication::setApplicationName(QStringLiteral("velcaOnline"));
     QApplication::setApplicationVersion(QStringLiteral("1.65"));
 
     QCommandLineParser parser;
     declaraOpcoes(parser);
-    parser.process(app);
+    parser.process(QApplication::arguments() + apelido);
 
     velca::TForm1 janela;
     const QString erro = aplicaOpcoes(parser, janela);
