@@ -51,6 +51,8 @@ public:
     // The application title that signals the turn ("Velca Online" / "Velca Online - SUA VEZ").
     QString tituloAplicacao() const { return m_titulo; }
     bool socketAtivo() const;
+    // The unfinished tail held from the server's last reads.
+    const Enquadramento &enquadramento() const { return m_enquadramento; }
     // Sends one message in one write; nothing when not connected.
     void envia(const QString &texto);
 

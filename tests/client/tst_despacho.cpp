@@ -245,9 +245,13 @@ void tst_Despacho::comandoPartido()
 {
     QFETCH(QList<QByteArray>, partes);
     QFETCH(QString, linha);
+    QByteArray pendente;
     for (const QByteArray &p : partes) {
         s->envia(p);
-        QTest::qWait(20);   // lets each piece arrive as a read of its own
+        pendente += p;
+        // every piece but the last leaves an unfinished command held for the next read
+        if (&p != &partes.last())
+            QTRY_COMPARE(j->enquadramento().pendente(), pendente);
     }
     QTRY_VERIFY(j->chatBox->toPlainText().endsWith(linha));
     QVERIFY(caixas.isEmpty());
