@@ -26,6 +26,7 @@ private slots:
     void okRespondeNM();
     void variosComandosNumaLeitura();
     void primeiroSentado();
+    void textoEmWindows1252();
     void dkERe_data();
     void dkERe();
     void dkCarregaMaoETrunfo();
@@ -100,6 +101,13 @@ void tst_Despacho::primeiroSentado()
     QCOMPARE(j->nomes[1], QStringLiteral("Ana"));
     QCOMPARE(j->jog1->text(), QStringLiteral("Ana"));
     QVERIFY(j->nomes[2].isEmpty());
+}
+
+void tst_Despacho::textoEmWindows1252()
+{
+    s->envia("NM 1 \"Jo\xe3o\" 2 \"\x80uro\";CH 2 \"a\xe7\xe3o\";");
+    QTRY_VERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("<€uro> ação")));
+    QCOMPARE(j->jog1->text(), QStringLiteral("João"));
 }
 
 void tst_Despacho::dkERe_data()
