@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -35,6 +36,9 @@
 namespace velca {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCliente, "velca.cliente")
+
 
 const QColor clBlack(0, 0, 0);
 const QColor clBlue(0, 0, 255);
@@ -95,7 +99,7 @@ QToolButton *botaoRapido(QWidget *pai, const char *nome, int x, int y, int larg,
     b->setToolTip(dica);
     const QPixmap px(figura);
     if (px.isNull())
-        qWarning("velcaOnline: picture %s missing", qPrintable(figura));
+        qCWarning(lcCliente, "picture %s missing", qPrintable(figura));
     else
         b->setIcon(QIcon(px));
     b->setIconSize(tamanhoFigura);
@@ -184,7 +188,7 @@ void TForm1::criaControles()
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QPixmap fundo(QStringLiteral(":/resources/mesa.jpg"));
     if (fundo.isNull())
-        qWarning("velcaOnline: table background picture missing");
+        qCWarning(lcCliente, "table background picture missing");
     else
         Image1->setPixmap(fundo);
 
@@ -366,10 +370,9 @@ void TForm1::caixaAdiada(Caixa tipo, const QString &texto)
 
 void TForm1::ignora(const char *comando, const QString &motivo)
 {
-    qWarning("velcaOnline: %s ignored: %s", comando, qPrintable(motivo));
+    qCWarning(lcCliente, "%s ignored: %s", comando, qPrintable(motivo));
 }
 
-// --- connection ---
 
 void TForm1::ConBtClick()
 {
@@ -467,7 +470,7 @@ void TForm1::clienteRead()
                 despacha(t);
         } catch (const ErroConversao &e) {
             if (m_erroConversaoAberto) {
-                qWarning("velcaOnline: %s", qPrintable(e.mensagem()));
+                qCWarning(lcCliente, "%s", qPrintable(e.mensagem()));
             } else {
                 m_erroConversaoAberto = true;
                 const QString texto = e.mensagem();
@@ -479,7 +482,7 @@ void TForm1::clienteRead()
         }
     }
     if (m_enquadramento.estourou()) {
-        qWarning("velcaOnline: more than %d bytes without the end of a command; connection closed",
+        qCWarning(lcCliente, "more than %d bytes without the end of a command; connection closed",
                  Enquadramento::limite);
         m_enquadramento.limpa();
         fechaConexao();
@@ -604,7 +607,6 @@ void TForm1::acusaRenuncia(int assento)
     envia(QStringLiteral("AR %1;").arg(assento));
 }
 
-// --- window operations ---
 
 void TForm1::limpaNomes()
 {
@@ -744,7 +746,6 @@ void TForm1::Sair1Click()
     close();
 }
 
-// --- game engine entry points ---
 
 void TForm1::alguemJogou(TToken &t)
 {
