@@ -57,6 +57,7 @@ private slots:
     void conexaoRecusada();
     void enderecoInvalido_data();
     void enderecoInvalido();
+    void outroErroDeSocket();
     void conectaEDesconecta();
     void servidorFecha();
     void janelasModais();
@@ -515,6 +516,22 @@ void tst_Janela::enderecoInvalido()
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
     QVERIFY(j->jog2->text().isEmpty());
     QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+}
+
+void tst_Janela::outroErroDeSocket()
+{
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    // the server closing the connection is no error of its own
+    j->clienteError(QAbstractSocket::RemoteHostClosedError);
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::ConnectedState);
+    j->clienteError(QAbstractSocket::NetworkError);
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
+    QTRY_COMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
+    QCOMPARE(caixas[0].texto, QStringLiteral("Erro de conexão desconhecido"));
+    QVERIFY(j->conBt->isEnabled());
 }
 
 void tst_Janela::conectaEDesconecta()
