@@ -277,7 +277,8 @@ void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
     TToken t;
     t.SetText(deWire(bloco));
     try {
-        while (t.HasMore) {
+        // A failed send may drop a connection within this loop, the sender's included.
+        while (t.HasMore && slotDe(socket) == s) {
             const QString comando = t.NextToken();
             if (comando == QLatin1String("NM"))
                 senta(s, t);
@@ -466,8 +467,11 @@ void ServidorVelca::envia(int i, const QString &texto)
 
 void ServidorVelca::envia(QTcpSocket *socket, const QString &texto)
 {
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
         socket->write(paraWire(texto));
+        // Out at once rather than on the next turn of the event loop: a relay is waited for.
+        socket->flush();
+    }
 }
 
 QString ServidorVelca::quem(int s) const
