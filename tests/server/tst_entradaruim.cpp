@@ -16,6 +16,7 @@ class tst_EntradaRuim : public QObject
 private slots:
     void numeroMalformado_data();
     void numeroMalformado();
+    void timeMalformado();
     void acusacaoForaDaMesa_data();
     void acusacaoForaDaMesa();
     void palavrasDesconhecidas();
@@ -69,6 +70,22 @@ void tst_EntradaRuim::numeroMalformado()
         ESPERA(*bia, relayAntes);
     ESPERA(*bia, "CH 4 \"depois\";");
     QVERIFY(caio->conectado());
+}
+
+// The name has been read when the team fails: the player is not seated and nothing is sent; a
+// good NM afterwards seats it.
+void tst_EntradaRuim::timeMalformado()
+{
+    MesaTeste mesa;
+    ClienteTeste *eva = mesa.conecta();
+    QVERIFY(eva);
+    eva->envia("NM \"Eva\" um;");
+    QTRY_VERIFY(mesa.linhas.contains(
+            QStringLiteral("Assento 1: 'um' não é um número válido; resto da mensagem descartado.")));
+    QCOMPARE(mesa.servidor->conectados(), 0);
+    QVERIFY(!mesa.servidor->expulsarHabilitado(1));
+    eva->envia("NM \"Eva\" 2;");
+    ESPERA(*eva, "NM 1 \"Eva\";LI;");
 }
 
 void tst_EntradaRuim::acusacaoForaDaMesa_data()
