@@ -427,6 +427,8 @@ void TForm1::clienteConnecting()
 void TForm1::clienteConnect()
 {
     setTextoStatus(QStringLiteral("Conexão estabelecida."));
+    // Plays and acknowledgements are tiny and should not wait to be coalesced.
+    socketServidor->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     conBt->setEnabled(false);
     conMenuBt->setEnabled(false);
     termBt->setEnabled(true);

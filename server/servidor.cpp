@@ -179,6 +179,9 @@ void ServidorVelca::servidorAccept()
 {
     while (QTcpSocket *c = m_servidor->nextPendingConnection()) {
         emit log(QStringLiteral("Aceitando conexão"));
+        // Every message is a small whole command meant to go out at once; waiting to coalesce
+        // them would hold a relayed play back until the peer's delayed acknowledgement.
+        c->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_quadros[c];
         connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
         connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
