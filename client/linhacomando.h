@@ -6,7 +6,7 @@ class QCommandLineParser;
 namespace velca { class TForm1; }
 
 // The options for launchers and tests: --server ADDR --name NICK --team 1|2 [--port N] --connect
-// fill the connection panel and connect at once. Without options the program starts as designed.
+// fill the connection panel and connect at once. Without options the program starts with an empty panel, as always.
 void declaraOpcoes(QCommandLineParser &parser);
 
 // Puts the parsed options into the window's connection panel; returns an error text for a bad

@@ -55,7 +55,7 @@ TForm2::TForm2(QWidget *parent)
     Button1->setGeometry(109, 120, 57, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 
-    // The designed outer size, less a usual frame.
+    // The window's outer size of 280 x 179, less a usual frame.
     setFixedSize(272, 148);
     move(341, 184);
 }

@@ -12,7 +12,7 @@ namespace velcaServer {
 
 namespace {
 
-// The log keeps its designed margins when the window is resized.
+// The log keeps its margins when the window is resized.
 constexpr int margemEsquerda = 8;
 constexpr int margemDireita = 11;
 constexpr int margemBaixo = 4;
@@ -129,7 +129,7 @@ TForm1::TForm1(ServidorVelca *servidor, QWidget *parent)
     FormCreate();
 
     move(30, 260);
-    // The designed outer size holds a log of 129 pixels below the menu bar.
+    // The outer size of 428 x 184 holds a log of 129 pixels below the menu bar.
     resize(420, menu->sizeHint().height() + 129 + margemBaixo);
 }
 
