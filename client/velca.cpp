@@ -533,7 +533,9 @@ void TForm1::respondeOK()
 {
     naoMinhaVez();
     const QString apelido = apara(nomeJogadorTxt->text());
-    envia(QStringLiteral("NM \"") + apelido + QStringLiteral("\" ") + duplaEsc->currentText() + QLatin1Char(';'));
+    // The box refuses double quotes; a trailing backslash still gets its blank from textoCitado.
+    envia(QStringLiteral("NM ") + textoCitado(apelido) + QLatin1Char(' ') + duplaEsc->currentText()
+          + QLatin1Char(';'));
 }
 
 void TForm1::recebeDK(TToken &t)

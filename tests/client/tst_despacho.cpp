@@ -23,6 +23,7 @@ class tst_Despacho : public QObject
 private slots:
     void init();
     void cleanup();
+    void okRespondeNM_data();
     void okRespondeNM();
     void variosComandosNumaLeitura();
     void primeiroSentado();
@@ -77,12 +78,28 @@ void tst_Despacho::nadaMaisEnviado()
     QVERIFY(s->espera("ZZ;"));
 }
 
+void tst_Despacho::okRespondeNM_data()
+{
+    QTest::addColumn<QString>("apelido");
+    QTest::addColumn<int>("dupla");
+    QTest::addColumn<QByteArray>("enviado");
+    QTest::newRow("trimmed of blanks and control characters")
+        << QStringLiteral("\t Ana Rosa\x01 ") << 1 << QByteArray("NM \"Ana Rosa\" 2;");
+    QTest::newRow("blanks only") << QStringLiteral("   ") << 0 << QByteArray("NM \"\" 1;");
+    // Otherwise the closing quote would read as escaped and swallow the team.
+    QTest::newRow("trailing backslash") << QString::fromUtf8("Zé\\") << 0
+                                        << QByteArray("NM \"Z\xe9\\ \" 1;");
+}
+
 void tst_Despacho::okRespondeNM()
 {
-    j->nomeJogadorTxt->setText(QStringLiteral("\t Ana Rosa\x01 "));
-    j->duplaEsc->setCurrentIndex(1);
+    QFETCH(QString, apelido);
+    QFETCH(int, dupla);
+    QFETCH(QByteArray, enviado);
+    j->nomeJogadorTxt->setText(apelido);
+    j->duplaEsc->setCurrentIndex(dupla);
     s->envia("OK;");
-    QVERIFY(s->espera("NM \"Ana Rosa\" 2;"));
+    QVERIFY(s->espera(enviado));
     QVERIFY(!j->minhaVez);
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
 }
