@@ -2,25 +2,13 @@
 
 #include "server/semjanela.h"
 #include "server/servidor.h"
+#include "tests/server/clienteteste.h"
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryFile>
 
 #include <cstdio>
-
-// A raw player on loopback that answers the server's "OK;" with its name.
-struct Jogador
-{
-    QTcpSocket socket;
-    QByteArray recebido;
-    void conecta(quint16 porta)
-    {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { recebido += socket.readAll(); });
-        socket.connectToHost(QHostAddress::LocalHost, porta);
-    }
-};
 
 class tst_SemJanela : public QObject
 {
@@ -74,9 +62,9 @@ void tst_SemJanela::registraComCarimbo()
         QVERIFY(semJanela.inicia());
         QVERIFY(servidor.porta() != 0);
 
-        Jogador j;
-        j.conecta(servidor.porta());
-        QTRY_VERIFY(j.recebido.contains("OK;"));
+        ClienteTeste j;
+        QVERIFY(j.conecta(servidor.porta()));
+        ESPERA(j, "OK;");
         const QString texto = leSaida();
         const QRegularExpression linha(
             QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"),
@@ -124,20 +112,20 @@ void tst_SemJanela::programaSemTelaJogaEEncerraNoSinal()
     QTRY_VERIFY_WITH_TIMEOUT(portaRe.match(QString::fromUtf8(saida)).hasMatch(), 20000);
     const quint16 porta = portaRe.match(QString::fromUtf8(saida)).captured(1).toUShort();
 
-    Jogador jogadores[4];
+    ClienteTeste jogadores[4];
     const char *nomes[4] = {"Ana", "Bia", "Caio", "Duda"};
     for (int i = 0; i < 4; ++i) {
-        jogadores[i].conecta(porta);
-        QTRY_VERIFY(jogadores[i].recebido.contains("OK;"));
-        jogadores[i].socket.write(QByteArray("NM \"") + nomes[i] + "\" " + QByteArray::number(i % 2 + 1) + ";");
-        QTRY_VERIFY(jogadores[i].recebido.contains(QByteArray(" 1 \"") + nomes[i] + "\""));
+        QVERIFY(jogadores[i].conecta(porta));
+        ESPERA(jogadores[i], "OK;");
+        jogadores[i].envia(QByteArray("NM \"") + nomes[i] + "\" " + QByteArray::number(i % 2 + 1) + ";");
+        QTRY_VERIFY(jogadores[i].pendente().contains(QByteArray(" 1 \"") + nomes[i] + "\""));
     }
     for (auto &j : jogadores) {
-        QTRY_VERIFY(j.recebido.contains("DK "));
+        QTRY_VERIFY(j.pendente().contains("DK "));
         if (renuncia)
-            QTRY_VERIFY(j.recebido.endsWith("RE;"));
+            QTRY_VERIFY(j.pendente().endsWith("RE;"));
         else
-            QVERIFY(!j.recebido.contains("RE;"));
+            QVERIFY(!j.pendente().contains("RE;"));
     }
     QTRY_VERIFY(saida.contains("4 pessoa(s) conectadas"));
 
