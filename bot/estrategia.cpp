@@ -359,15 +359,7 @@ int vencedorParcial(const EstadoMesa &e)
     const int naipeSaida = naipeDaSaida(e);
     if (naipeSaida == 0)
         return 0;
-    int vencedor = e.saida;
-    int assento = e.saida;
-    auto forca = [&](int s) { return regras::forcaNaVaza(e.mesa[s].naipe, e.mesa[s].valor, naipeSaida, e.trunfo); };
-    for (int i = 1; i < e.naMesa && i < 4; ++i) {
-        assento = regras::vizinho(assento, 1);
-        if (forca(assento) > forca(vencedor))
-            vencedor = assento;
-    }
-    return vencedor;
+    return regras::vencedorVaza(e.mesa, e.saida, e.trunfo, e.naMesa);
 }
 
 Carta escolheCarta(const EstadoMesa &e, const QList<Carta> &mao, quint32 semente)

@@ -44,13 +44,13 @@ int vizinho(int assento, int direcao)
     return 0;
 }
 
-int vencedorVaza(const std::array<Carta, 5> &cartas, int saida, int trunfo)
+int vencedorVaza(const std::array<Carta, 5> &cartas, int saida, int trunfo, int naMesa)
 {
     const int naipeSaida = cartas[saida].naipe;
     auto forca = [&](int s) { return forcaNaVaza(cartas[s].naipe, cartas[s].valor, naipeSaida, trunfo); };
     int vencedor = saida;
     int cursor = saida;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i < naMesa && i < 4; ++i) {
         const int proximo = vizinho(cursor, 1);
         if (forca(proximo) > forca(vencedor))
             vencedor = proximo;

@@ -37,10 +37,10 @@ struct Carta
     bool operator==(const Carta &o) const { return naipe == o.naipe && valor == o.valor; }
 };
 
-// Winner of a complete trick. cartas is indexed by seat 1..4 (index 0 unused); saida is the seat
-// that led. Seats are examined in play order from the leader, and only a strictly stronger card
-// takes the trick.
-int vencedorVaza(const std::array<Carta, 5> &cartas, int saida, int trunfo);
+// Winner of a trick. cartas is indexed by seat 1..4 (index 0 unused); saida is the seat that led.
+// Seats are examined in play order from the leader, and only a strictly stronger card takes the
+// trick. With fewer than four cards played (naMesa), the one winning so far.
+int vencedorVaza(const std::array<Carta, 5> &cartas, int saida, int trunfo, int naMesa = 4);
 
 // Points of the four cards of a trick.
 int pontosVaza(const std::array<Carta, 5> &cartas);

@@ -21,6 +21,8 @@ private slots:
     void pontuaMao_data();
     void pontuaMao();
     void empatesSeguidos();
+    void vencedorAteAgora_data();
+    void vencedorAteAgora();
     void agrupa_data();
     void agrupa();
 };
@@ -122,6 +124,34 @@ void tst_Regras::vencedor()
         vaza[s] = {cartas[2 * (s - 1)], cartas[2 * (s - 1) + 1]};
     QCOMPARE(regras::vencedorVaza(vaza, saida, trunfo), vencedor);
     QCOMPARE(regras::pontosVaza(vaza), pontos);
+}
+
+// A trick still being played: cards of seats that have not played yet (stale from the last trick)
+// must not count.
+void tst_Regras::vencedorAteAgora_data()
+{
+    QTest::addColumn<int>("naMesa");
+    QTest::addColumn<int>("vencedor");
+    QTest::newRow("leader alone") << 1 << 2;
+    QTest::newRow("second beats it in suit") << 2 << 3;
+    QTest::newRow("third trumps") << 3 << 4;
+    QTest::newRow("stale off-suit ace never counts") << 4 << 4;
+}
+
+void tst_Regras::vencedorAteAgora()
+{
+    QFETCH(int, naMesa);
+    QFETCH(int, vencedor);
+    // Trump hearts; seat 2 leads the king of spades, 3 the 7 of spades, 4 the 2 of hearts, and
+    // seat 1 holds an ace of hearts left over from the trick before.
+    std::array<Carta, 5> vaza{};
+    vaza[2] = {4, 13};
+    vaza[3] = {4, 7};
+    vaza[4] = {3, 2};
+    vaza[1] = {3, 14};
+    if (naMesa == 4)
+        vaza[1] = {1, 14};
+    QCOMPARE(regras::vencedorVaza(vaza, 2, 3, naMesa), vencedor);
 }
 
 void tst_Regras::pontosDoBaralho()
