@@ -4,7 +4,7 @@
 // can know: its own hand, the trump, the cards on the table and the cards already played in this
 // hand (with the voids they revealed). Seats are relative: 1 the bot, 3 its partner.
 
-#include "client/regras.h"
+#include "regras/regras.h"
 
 #include <QList>
 #include <array>

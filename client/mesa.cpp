@@ -4,7 +4,7 @@
 #include "velca.h"
 
 #include "cardcontrol/epicard.h"
-#include "client/regras.h"
+#include "regras/regras.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -7,7 +7,7 @@
 #include "sobre.h"
 
 #include "cardcontrol/epicard.h"
-#include "client/regras.h"
+#include "regras/regras.h"
 #include "protocol/assentos.h"
 #include "protocol/cp1252.h"
 #include "protocol/inteiro.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/regras.h"
+#include "regras/regras.h"
 
 #include <array>
 #include <functional>

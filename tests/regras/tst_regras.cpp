@@ -1,4 +1,4 @@
-#include "client/regras.h"
+#include "regras/regras.h"
 
 #include <QTest>
 
