@@ -5,8 +5,8 @@
 #include "protocol/inteiro.h"
 #include "protocol/token.h"
 #include "server/distribuicao.h"
+#include "server/iplocal.h"
 
-#include <QHostInfo>
 #include <QTcpServer>
 #include <QTime>
 #include <QTimer>
@@ -125,12 +125,7 @@ bool ServidorVelca::entradaConectada(int assento) const
 
 QString ServidorVelca::localIp() const
 {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    QString ip;
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            ip = a.toString();
-    return ip;
+    return ipsDestaMaquina();
 }
 
 void ServidorVelca::Inicia1Click()
