@@ -1,8 +1,11 @@
+#include "lembranca.h"
 #include "linhacomando.h"
+#include "lugarjanela.h"
 #include "velca.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstring>
@@ -36,12 +39,19 @@ int main(int argc, char *argv[])
     declaraOpcoes(parser);
     parser.process(QApplication::arguments() + apelido);
 
+    // Declared before the window, which uses it until it closes.
+    QSettings ajustes(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VelcaOnline"),
+                      QStringLiteral("velcaOnline"));
     velca::TForm1 janela;
+    lembraConexao(janela, ajustes);
     const QString erro = aplicaOpcoes(parser, janela);
     if (!erro.isEmpty()) {
         fprintf(stderr, "velcaOnline: %s\n", qPrintable(erro));
         return 2;
     }
+    // A second window on this machine opens beside the first, not over it.
+    const LugarJanela lugar;
+    lugar.posiciona(janela);
     janela.show();
     if (conectaPedido(parser))
         janela.ConBtClick();

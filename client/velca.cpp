@@ -2,8 +2,10 @@
 
 #include "anterior.h"
 #include "deck.h"
+#include "endereco.h"
 #include "mesa.h"
 #include "fontes.h"
+#include "rotulonome.h"
 #include "sobre.h"
 
 #include "cardcontrol/epicard.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QHostAddress>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QLabel>
@@ -39,6 +40,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCliente, "velca.cliente")
 
+
+const QString legendaJanela = QStringLiteral("Quilar's Velca Online 1.65");
+const QString tituloPrograma = QStringLiteral("Velca Online");
+const QString tituloVez = QStringLiteral("Velca Online - SUA VEZ");
 
 const QColor clBlack(0, 0, 0);
 const QColor clBlue(0, 0, 255);
@@ -81,10 +86,11 @@ T *coloca(T *w, const char *nome, int x, int y, int larg, int alt)
     return w;
 }
 
-QLabel *rotulo(QWidget *pai, const char *nome, int x, int y, int larg, int alt, const QString &texto,
-               const QFont &fonte, const QColor &cor, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+template<typename L = QLabel>
+L *rotulo(QWidget *pai, const char *nome, int x, int y, int larg, int alt, const QString &texto,
+          const QFont &fonte, const QColor &cor, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto *l = coloca(new QLabel(texto, pai), nome, x, y, larg, alt);
+    auto *l = coloca(new L(texto, pai), nome, x, y, larg, alt);
     l->setTextFormat(Qt::PlainText);
     l->setFont(fonte);
     l->setAlignment(alinhamento);
@@ -144,7 +150,7 @@ TForm1::TForm1(QWidget *parent)
     };
     modal = [](QDialog *janela) { janela->exec(); };
 
-    setWindowTitle(QStringLiteral("Quilar's Velca Online 1.65"));
+    setWindowTitle(legendaJanela);
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("areaCliente"));
     m_area->setFixedSize(539, 437);
@@ -196,12 +202,12 @@ void TForm1::criaControles()
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
     const QFont tahoma = fonte("Tahoma", 13, true);
-    jog2 = rotulo(a, "jog2", 8, 225, 101, 16, {}, tahoma, verdeInicial);
-    jog4 = rotulo(a, "jog4", 247, 225, 104, 16, {}, tahoma, verdeInicial, Qt::AlignRight | Qt::AlignTop);
-    jog3 = rotulo(a, "jog3", 4, 124, 357, 16, {}, tahoma, clBlue, centro);
-    jog1 = rotulo(a, "jog1", 0, 402, 361, 16, {}, tahoma, clBlue, centro);
-    jogTrunfoLb = rotulo(a, "jogTrunfoLb", 466, 103, 65, 18, {}, fonte("MS Sans Serif", 11, true), clSilver,
-                         Qt::AlignCenter);
+    jog2 = rotulo<RotuloNome>(a, "jog2", 8, 225, 101, 16, {}, tahoma, verdeInicial);
+    jog4 = rotulo<RotuloNome>(a, "jog4", 247, 225, 104, 16, {}, tahoma, verdeInicial, Qt::AlignRight | Qt::AlignTop);
+    jog3 = rotulo<RotuloNome>(a, "jog3", 4, 124, 357, 16, {}, tahoma, clBlue, centro);
+    jog1 = rotulo<RotuloNome>(a, "jog1", 0, 402, 361, 16, {}, tahoma, clBlue, centro);
+    jogTrunfoLb = rotulo<RotuloNome>(a, "jogTrunfoLb", 466, 103, 65, 18, {}, fonte("MS Sans Serif", 11, true),
+                                     clSilver, Qt::AlignCenter);
 
     Bevel2 = coloca(new QFrame(a), "Bevel2", 241, 4, 150, 104);
     Bevel2->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -210,8 +216,8 @@ void TForm1::criaControles()
     Label5 = rotulo(a, "Label5", 253, 12, 129, 18, QStringLiteral("SUA DUPLA"), trebuchet, corTitulo, centro);
     Label6 = rotulo(a, "Label6", 253, 58, 129, 18, QStringLiteral("DUPLA ADVERSÁRIA"), trebuchet, corTitulo, centro);
     const QFont sansNegrito = fonte("MS Sans Serif", 11, true);
-    dupla1Nome = rotulo(a, "dupla1Nome", 246, 28, 140, 13, {}, sansNegrito, clBlue, centro);
-    dupla2Nome = rotulo(a, "dupla2Nome", 246, 74, 140, 13, {}, sansNegrito, clGreen, centro);
+    dupla1Nome = rotulo<RotuloNome>(a, "dupla1Nome", 246, 28, 140, 13, {}, sansNegrito, clBlue, centro);
+    dupla2Nome = rotulo<RotuloNome>(a, "dupla2Nome", 246, 74, 140, 13, {}, sansNegrito, clGreen, centro);
     const QFont gautami = fonte("Gautami", 16, true);
     pontos1 = rotulo(a, "pontos1", 253, 40, 132, 20, {}, gautami, clWhite, centro);
     pontos2 = rotulo(a, "pontos2", 253, 87, 132, 18, {}, gautami, clWhite, centro);
@@ -257,7 +263,8 @@ void TForm1::criaControles()
 
     servTxt = coloca(new QLineEdit(a), "servTxt", 68, 13, 92, 21);
     servTxt->setFont(fonte("MS Serif", 13));
-    servTxt->setMaxLength(15);
+    // Room for a host name, not only a dotted IPv4 address.
+    servTxt->setMaxLength(255);
     nomeJogadorTxt = coloca(new QLineEdit(QStringLiteral("seuApelido"), a), "nomeJogadorTxt", 68, 37, 92, 21);
     nomeJogadorTxt->setFont(fonte("Courier New", 11));
     nomeJogadorTxt->setMaxLength(12);
@@ -268,6 +275,12 @@ void TForm1::criaControles()
     corFundo(msgEnvio, clBlack);
     corTexto(msgEnvio, clLime);
     msgEnvio->setFont(fonte("MS Sans Serif", 11));
+    // Black on black without a frame, the line could not be found until it had the focus: a grey
+    // frame shows it, and it turns lime while the player types.
+    msgEnvio->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: black; color: rgb(0, 255, 0); border: 1px solid rgb(128, 128, 128);"
+        " padding: 0px 2px; }"
+        "QLineEdit:focus { border-color: rgb(0, 255, 0); }"));
     msgEnvio->installEventFilter(this);
     duplaEsc = coloca(new QComboBox(a), "duplaEsc", 199, 13, 33, 19);
     duplaEsc->addItems({QStringLiteral("1"), QStringLiteral("2")});
@@ -319,7 +332,7 @@ void TForm1::criaMenu()
 
 void TForm1::FormCreate()
 {
-    setTitulo(QStringLiteral("Velca Online"));
+    setTitulo(tituloPrograma);
     termBt->setEnabled(false);
     pontosDupla1 = 0;
     pontosDupla2 = 0;
@@ -345,7 +358,10 @@ void TForm1::setTextoStatus(const QString &texto)
 void TForm1::setTitulo(const QString &titulo)
 {
     m_titulo = titulo;
-    QGuiApplication::setApplicationDisplayName(titulo);
+    // On X11 and Wayland the taskbar shows the main window's own title, so the turn alert takes
+    // the caption's place while the turn lasts; the icon text always carries the application title.
+    setWindowIconText(titulo);
+    setWindowTitle(titulo == tituloVez ? titulo : legendaJanela);
 }
 
 bool TForm1::socketAtivo() const
@@ -382,19 +398,18 @@ void TForm1::ConBtClick()
     }
     if (socketAtivo())
         return;
-    QHostAddress endereco;
-    const QString texto = servTxt->text();
-    if (!endereco.setAddress(texto) || endereco.protocol() != QAbstractSocket::IPv4Protocol) {
-        // The address is used as typed, with no name lookup: like an empty one, it fails at once.
+    const EnderecoServidor endereco = interpretaEndereco(servTxt->text());
+    if (!endereco.erro.isEmpty()) {
+        // Like an empty address, an unusable one fails at once, before any connecting.
         clienteDisconnect();
-        caixa(Caixa::Erro,
-              apara(texto).isEmpty() ? QStringLiteral("No address specified")
-                                        : QStringLiteral("Endereço de servidor inválido: ") + texto,
-              Botoes::Ok);
+        caixa(Caixa::Erro, endereco.erro, Botoes::Ok);
         return;
     }
     clienteConnecting();
-    socketServidor->connectToHost(endereco, quint16(porta));
+    emit conexaoPedida();
+    // A host name is looked up first (the socket's host lookup state counts as active).
+    socketServidor->connectToHost(endereco.host, quint16(porta), QIODevice::ReadWrite,
+                                  QAbstractSocket::IPv4Protocol);
 }
 
 void TForm1::termBtClick()
@@ -452,11 +467,15 @@ void TForm1::clienteError(QAbstractSocket::SocketError erro)
     // The server closing the connection is an ordinary disconnection, reported by stateChanged.
     if (erro == QAbstractSocket::RemoteHostClosedError)
         return;
+    const QString host = socketServidor->peerName();
     fechaConexao();
     QString mensagem = QStringLiteral("Erro de conexão desconhecido");
     if (erro == QAbstractSocket::SocketTimeoutError || erro == QAbstractSocket::ConnectionRefusedError) {
         setTextoStatus(QStringLiteral("Conexão não pode ser estabelecida."));
         mensagem = QStringLiteral(" Não foi possivel estabelecer conexão com o Servidor");
+    } else if (erro == QAbstractSocket::HostNotFoundError) {
+        setTextoStatus(QStringLiteral("Conexão não pode ser estabelecida."));
+        mensagem = QStringLiteral("Servidor não encontrado: ") + host;
     }
     caixaAdiada(Caixa::Simples, mensagem);
 }
@@ -650,8 +669,8 @@ void TForm1::colocaNomes(TToken &t)
         pontos1Tot->setText(QStringLiteral("0"));
         pontos2Tot->setText(QStringLiteral("0"));
     }
-    dupla1Nome->setText(jog1->text() + QLatin1Char('/') + jog3->text());
-    dupla2Nome->setText(jog2->text() + QLatin1Char('/') + jog4->text());
+    dupla1Nome->setPartes({jog1->text(), jog3->text()}, QStringLiteral("/"));
+    dupla2Nome->setPartes({jog2->text(), jog4->text()}, QStringLiteral("/"));
 }
 
 void TForm1::jogadorDesconectou(int assento)
@@ -666,8 +685,8 @@ void TForm1::jogadorDesconectou(int assento)
         jog3->clear();
     else if (assento == 4)
         jog4->clear();
-    dupla1Nome->setText(jog1->text() + QLatin1Char('/') + jog3->text());
-    dupla2Nome->setText(jog2->text() + QLatin1Char('/') + jog4->text());
+    dupla1Nome->setPartes({jog1->text(), jog3->text()}, QStringLiteral("/"));
+    dupla2Nome->setPartes({jog2->text(), jog4->text()}, QStringLiteral("/"));
 }
 
 void TForm1::ehVezDo(int assento)
@@ -689,7 +708,7 @@ void TForm1::ehMinhaVez()
 {
     minhaVez = true;
     setTextoStatus(QStringLiteral("Sua vez de jogar."));
-    setTitulo(QStringLiteral("Velca Online - SUA VEZ"));
+    setTitulo(tituloVez);
     if (windowState() & Qt::WindowMinimized)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     if (isVisible() && !isActiveWindow()) {
@@ -702,7 +721,7 @@ void TForm1::naoMinhaVez()
 {
     minhaVez = false;
     setTextoStatus(QStringLiteral("Aguarde sua vez de jogar."));
-    setTitulo(QStringLiteral("Velca Online"));
+    setTitulo(tituloPrograma);
 }
 
 void TForm1::souLider(bool lider)

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "client/rotulonome.h"
 #include "protocol/enquadramento.h"
 
 class QAction;
@@ -77,11 +78,12 @@ public:
     // Controls, named as in the window's layout.
     QLabel *Image1 = nullptr;
     QFrame *Bevel1 = nullptr;
-    QLabel *jog2 = nullptr, *jog4 = nullptr, *jog3 = nullptr, *jog1 = nullptr;
-    QLabel *jogTrunfoLb = nullptr;
+    // Names are cut with "…" where they do not fit, the whole name in the tooltip.
+    RotuloNome *jog2 = nullptr, *jog4 = nullptr, *jog3 = nullptr, *jog1 = nullptr;
+    RotuloNome *jogTrunfoLb = nullptr;
     QFrame *Bevel2 = nullptr;
     QLabel *Label5 = nullptr, *Label6 = nullptr;
-    QLabel *dupla1Nome = nullptr, *dupla2Nome = nullptr;
+    RotuloNome *dupla1Nome = nullptr, *dupla2Nome = nullptr;
     QLabel *pontos1 = nullptr, *pontos2 = nullptr;
     QToolButton *antBt = nullptr;
     QLabel *pontos1Tot = nullptr, *pontos2Tot = nullptr;
@@ -103,6 +105,10 @@ public:
 
     sobre::TForm2 *Form2 = nullptr;
     anterior::TForm3 *Form3 = nullptr;
+
+signals:
+    // The player asked to connect with the address, nickname and team in the panel.
+    void conexaoPedida();
 
 public slots:
     void ConBtClick();

@@ -2,6 +2,9 @@
 
 #include "client/anterior.h"
 #include "client/deck.h"
+#include "client/endereco.h"
+#include "client/lembranca.h"
+#include "client/lugarjanela.h"
 #include "client/linhacomando.h"
 #include "client/mesa.h"
 #include "client/sobre.h"
@@ -12,6 +15,12 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -45,6 +54,9 @@ private slots:
     void saidaDaMesa();
     void vez();
     void vezRestauraJanela();
+    void tituloDaJanelaNaVez();
+    void legendasDasCaixas_data();
+    void legendasDasCaixas();
     void linhasDeChat_data();
     void linhasDeChat();
     void envioDeChat_data();
@@ -57,6 +69,18 @@ private slots:
     void conexaoRecusada();
     void enderecoInvalido_data();
     void enderecoInvalido();
+    void endereco_data();
+    void endereco();
+    void conectaPorNome();
+    void servidorNaoEncontrado();
+    void linhaDeChatVisivel();
+    void nomesLongos();
+    void nomesCurtosInteiros();
+    void lembraConexao();
+    void lembrancaEstragada();
+    void lugarDaJanela_data();
+    void lugarDaJanela();
+    void lugaresOcupados();
     void outroErroDeSocket();
     void conectaEDesconecta();
     void servidorFecha();
@@ -205,13 +229,16 @@ void tst_Janela::janela()
 {
     QCOMPARE(j->windowTitle(), QStringLiteral("Quilar's Velca Online 1.65"));
     QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online"));
+    QCOMPARE(j->windowIconText(), QStringLiteral("Velca Online"));
+    // A display name would be appended to every caption by the platform.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QCOMPARE(j->areaCliente()->size(), QSize(539, 437));
     QCOMPARE(j->centralWidget(), j->areaCliente());
     QVERIFY(!(j->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(j->windowFlags() & Qt::WindowMinimizeButtonHint);
     j->show();
     QVERIFY(QTest::qWaitForWindowExposed(j));
+    QCOMPARE(j->windowHandle()->title(), QStringLiteral("Quilar's Velca Online 1.65"));
     QCOMPARE(j->minimumSize(), j->maximumSize());
     QCOMPARE(j->areaCliente()->palette().color(QPalette::Window), QColor(Qt::black));
 
@@ -240,7 +267,7 @@ void tst_Janela::janela()
     QVERIFY(j->renunciaPanel->isHidden());
     QCOMPARE(j->nomeJogadorTxt->text(), QStringLiteral("seuApelido"));
     QCOMPARE(j->nomeJogadorTxt->maxLength(), 12);
-    QCOMPARE(j->servTxt->maxLength(), 15);
+    QCOMPARE(j->servTxt->maxLength(), 255);
     QVERIFY(j->servTxt->text().isEmpty());
     QCOMPARE(j->duplaEsc->count(), 2);
     QCOMPARE(j->duplaEsc->currentText(), QStringLiteral("1"));
@@ -344,7 +371,7 @@ void tst_Janela::vez()
     QVERIFY(j->minhaVez);
     QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
     QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online - SUA VEZ"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online - SUA VEZ"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     j->ehVezDo(0);
     for (QLabel *l : {j->jog1, j->jog3})
         QCOMPARE(l->palette().color(QPalette::WindowText), azul);
@@ -353,7 +380,72 @@ void tst_Janela::vez()
     QVERIFY(!j->minhaVez);
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
     QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velca Online"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+// The taskbar of an X11 or Wayland desktop shows the main window's own title: the turn alert must
+// reach it, on the window the platform shows, and go away when the turn ends.
+void tst_Janela::tituloDaJanelaNaVez()
+{
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    QWindow *w = j->windowHandle();
+    QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
+    j->ehVezDo(1);
+    QCOMPARE(j->windowTitle(), QStringLiteral("Velca Online - SUA VEZ"));
+    QCOMPARE(w->title(), QStringLiteral("Velca Online - SUA VEZ"));
+    QCOMPARE(j->windowIconText(), QStringLiteral("Velca Online - SUA VEZ"));
+    j->ehVezDo(3);
+    QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
+    QCOMPARE(j->windowIconText(), QStringLiteral("Velca Online"));
+    // a card played ends the turn at once, before the relay
+    j->ehVezDo(1);
+    j->naoMinhaVez();
+    QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
+}
+
+// The real boxes (not the test's seam): the caption of each kind, with nothing appended.
+void tst_Janela::legendasDasCaixas_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("suaVez");
+    QTest::addColumn<QString>("legenda");
+    QTest::addColumn<QMessageBox::Icon>("icone");
+    QTest::newRow("warning") << int(TForm1::Caixa::Aviso) << false << "Warning" << QMessageBox::Warning;
+    QTest::newRow("error") << int(TForm1::Caixa::Erro) << false << "Error" << QMessageBox::Critical;
+    QTest::newRow("plain") << int(TForm1::Caixa::Simples) << false << "Velca Online" << QMessageBox::NoIcon;
+    QTest::newRow("plain during the turn") << int(TForm1::Caixa::Simples) << true << "Velca Online - SUA VEZ"
+                                           << QMessageBox::NoIcon;
+}
+
+void tst_Janela::legendasDasCaixas()
+{
+    QFETCH(int, tipo);
+    QFETCH(bool, suaVez);
+    TForm1 janela;
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    if (suaVez)
+        janela.ehVezDo(1);
+    QString legenda, legendaMostrada;
+    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    QTimer fecha;
+    fecha.setInterval(10);
+    connect(&fecha, &QTimer::timeout, &fecha, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->isVisible())
+            return;
+        legenda = box->windowTitle();
+        legendaMostrada = box->windowHandle()->title();
+        icone = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    fecha.start();
+    const int r = janela.caixa(TForm1::Caixa(tipo), QStringLiteral("texto"), TForm1::Botoes::Ok);
+    QCOMPARE(r, int(QMessageBox::Ok));
+    QTEST(legenda, "legenda");
+    QTEST(legendaMostrada, "legenda");
+    QTEST(icone, "icone");
 }
 
 void tst_Janela::vezRestauraJanela()
@@ -499,9 +591,12 @@ void tst_Janela::enderecoInvalido_data()
 {
     QTest::addColumn<QString>("endereco");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("empty") << "" << "No address specified";
-    QTest::newRow("host name") << "servidor" << "Endereço de servidor inválido: servidor";
+    QTest::newRow("empty") << "" << "Digite o endereço do servidor.";
+    QTest::newRow("blanks") << "   " << "Digite o endereço do servidor.";
     QTest::newRow("IPv6") << "::1" << "Endereço de servidor inválido: ::1";
+    QTest::newRow("IPv4 out of range") << "192.168.0.300" << "Endereço de servidor inválido: 192.168.0.300";
+    QTest::newRow("blank inside") << "meu servidor" << "Endereço de servidor inválido: meu servidor";
+    QTest::newRow("underscore") << "mesa_1" << "Endereço de servidor inválido: mesa_1";
 }
 
 void tst_Janela::enderecoInvalido()
@@ -593,6 +688,10 @@ void tst_Janela::janelasModais()
     QCOMPARE(j->Form3->Button1->geometry(), QRect(104, 240, 65, 25));
     QCOMPARE(j->Form3->Button1->text(), QStringLiteral("Fecha"));
     QVERIFY(!(j->Form3->windowFlags() & Qt::WindowCloseButtonHint));
+    j->Form3->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j->Form3));
+    QCOMPARE(j->Form3->windowHandle()->title(), QStringLiteral("Rodada Anterior"));
+    j->Form3->hide();
 }
 
 void tst_Janela::sobre()
@@ -608,6 +707,8 @@ void tst_Janela::sobre()
     QCOMPARE(f->Button1->geometry(), QRect(109, 120, 57, 25));
     QCOMPARE(f->palette().color(QPalette::Window), QColor(0, 62, 16));
     f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    QCOMPARE(f->windowHandle()->title(), QStringLiteral("Sobre"));
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QVERIFY(f->isHidden());
 }
@@ -658,6 +759,227 @@ void tst_Janela::linhaDeComandoInvalida()
     QVERIFY(parser.parse(QStringList{QStringLiteral("velcaOnline")} + opcoes));
     QVERIFY(!aplicaOpcoes(parser, *j).isEmpty());
     QVERIFY(!conectaPedido(parser));
+}
+
+void tst_Janela::endereco_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("aceito");
+    QTest::newRow("IPv4") << "192.168.0.10" << "192.168.0.10" << true;
+    QTest::newRow("blanks around") << " 10.0.0.1 " << "10.0.0.1" << true;
+    QTest::newRow("localhost") << "localhost" << "localhost" << true;
+    QTest::newRow("name with dots and hyphen") << "mesa-1.casa.lan" << "mesa-1.casa.lan" << true;
+    QTest::newRow("single label") << "servidor" << "servidor" << true;
+    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("three numbers") << "10.0.1" << "" << false;
+    QTest::newRow("hyphen first") << "-mesa" << "" << false;
+    QTest::newRow("IPv6") << "fe80::1" << "" << false;
+    QTest::newRow("label over 63") << QString(64, QLatin1Char('a')) << "" << false;
+}
+
+void tst_Janela::endereco()
+{
+    QFETCH(QString, texto);
+    const EnderecoServidor e = interpretaEndereco(texto);
+    QTEST(e.host, "host");
+    QFETCH(bool, aceito);
+    QCOMPARE(e.erro.isEmpty(), aceito);
+}
+
+// A host name is resolved: "localhost" reaches the server on 127.0.0.1.
+void tst_Janela::conectaPorNome()
+{
+    ServidorFalso s;
+    j->porta = s.servidor.serverPort();
+    j->servTxt->setText(QStringLiteral("localhost"));
+    j->ConBtClick();
+    QTRY_VERIFY(s.servidor.hasPendingConnections());
+    QTRY_COMPARE(j->socketServidor->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
+    QVERIFY(caixas.isEmpty());
+}
+
+void tst_Janela::servidorNaoEncontrado()
+{
+    // ".invalid" never resolves
+    j->servTxt->setText(QStringLiteral("mesa.invalid"));
+    j->ConBtClick();
+    QTRY_COMPARE_WITH_TIMEOUT(caixas.size(), 1, 30000);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
+    QCOMPARE(caixas[0].texto, QStringLiteral("Servidor não encontrado: mesa.invalid"));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão não pode ser estabelecida."));
+    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(j->conBt->isEnabled());
+}
+
+// The chat line keeps its black and lime, and a frame shows where it is while it has no focus.
+void tst_Janela::linhaDeChatVisivel()
+{
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    j->nomeJogadorTxt->setFocus();
+    QVERIFY(!j->msgEnvio->hasFocus());
+    const QImage semFoco = j->msgEnvio->grab().toImage();
+    const QPoint meio(semFoco.width() / 2, semFoco.height() / 2);
+    QCOMPARE(QColor(semFoco.pixel(meio)), QColor(Qt::black));
+    for (const QPoint borda : {QPoint(0, meio.y()), QPoint(semFoco.width() - 1, meio.y()), QPoint(meio.x(), 0),
+                               QPoint(meio.x(), semFoco.height() - 1)}) {
+        const QColor c(semFoco.pixel(borda));
+        QVERIFY2(qGray(c.rgb()) >= 96, qPrintable(QStringLiteral("frame at %1,%2 is %3")
+                                                      .arg(borda.x()).arg(borda.y()).arg(c.name())));
+    }
+    j->msgEnvio->setText(QStringLiteral("MMMM"));
+    const QImage comTexto = j->msgEnvio->grab().toImage();
+    bool lima = false;
+    for (int y = 2; y < comTexto.height() - 2 && !lima; ++y)
+        for (int x = 2; x < comTexto.width() - 2 && !lima; ++x) {
+            const QColor c(comTexto.pixel(x, y));
+            lima = c.green() > 150 && c.red() < 100 && c.blue() < 100;
+        }
+    QVERIFY(lima);
+}
+
+// Twelve-character names do not fit in the team line and under the trump: they are cut with "…"
+// and the whole names show as the tooltip; names that fit are shown as they are.
+void tst_Janela::nomesLongos()
+{
+    comando(&TForm1::colocaNomes,
+            QStringLiteral("1 \"Maximiliano1\" 2 \"Bia\" 3 \"Bartolomeu22\" 4 \"WWWWWWWWWWWW\";"));
+    RotuloNome *d1 = j->dupla1Nome;
+    QCOMPARE(d1->text(), QStringLiteral("Maximiliano1/Bartolomeu22"));
+    QVERIFY(d1->cortado());
+    const QString mostrado = d1->textoMostrado();
+    QVERIFY2(QFontMetrics(d1->font()).horizontalAdvance(mostrado) <= d1->width(), qPrintable(mostrado));
+    const QStringList partes = mostrado.split(QLatin1Char('/'));
+    QCOMPARE(partes.size(), 2);
+    QVERIFY2(partes[0].startsWith(QStringLiteral("Max")) && partes[0].endsWith(QChar(0x2026)), qPrintable(mostrado));
+    QVERIFY2(partes[1].startsWith(QStringLiteral("Bar")) && partes[1].endsWith(QChar(0x2026)), qPrintable(mostrado));
+    // a short name beside a long one: only the long one is cut
+    QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/WWWWWWWWWWWW"));
+    QVERIFY(j->dupla2Nome->textoMostrado().startsWith(QStringLiteral("Bia/W")));
+
+    comando(&TForm1::preparaTrunfo, QStringLiteral("4 1 14;"));
+    QCOMPARE(j->jogTrunfoLb->text(), QStringLiteral("WWWWWWWWWWWW"));
+    QVERIFY(j->jogTrunfoLb->textoMostrado().endsWith(QChar(0x2026)));
+    QVERIFY(QFontMetrics(j->jogTrunfoLb->font()).horizontalAdvance(j->jogTrunfoLb->textoMostrado())
+            <= j->jogTrunfoLb->width());
+    comando(&TForm1::preparaTrunfo, QStringLiteral("2 1 14;"));
+    QCOMPARE(j->jogTrunfoLb->textoMostrado(), QStringLiteral("Bia"));
+    QVERIFY(!j->jogTrunfoLb->cortado());
+
+    // the tooltip, asked for as the platform does
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    QHelpEvent ajuda(QEvent::ToolTip, QPoint(5, 5), d1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(d1, &ajuda);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Maximiliano1/Bartolomeu22"));
+    QToolTip::hideText();
+}
+
+void tst_Janela::nomesCurtosInteiros()
+{
+    nomesDaMesa();
+    for (RotuloNome *l : {j->jog1, j->jog2, j->jog3, j->jog4, j->dupla1Nome, j->dupla2Nome})
+        QCOMPARE(l->textoMostrado(), l->text());
+    QCOMPARE(j->dupla1Nome->textoMostrado(), QStringLiteral("Ana/Caio"));
+}
+
+// The last address, nickname and team come back at the next start; options on the command line
+// win over them. The settings live in a folder of the test's own.
+void tst_Janela::lembraConexao()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("ajustes.ini"));
+    ServidorFalso s;
+    {
+        QSettings ajustes(arquivo, QSettings::IniFormat);
+        TForm1 primeira;
+        ::lembraConexao(primeira, ajustes);
+        QCOMPARE(primeira.nomeJogadorTxt->text(), QStringLiteral("seuApelido"));
+        QVERIFY(primeira.servTxt->text().isEmpty());
+        QCOMPARE(primeira.duplaEsc->currentText(), QStringLiteral("1"));
+        primeira.caixa = j->caixa;
+        // an address that cannot be used is not remembered
+        primeira.servTxt->setText(QStringLiteral("::1"));
+        primeira.ConBtClick();
+        QVERIFY(!ajustes.contains(QStringLiteral("conexao/servidor")));
+        primeira.nomeJogadorTxt->setText(QStringLiteral("Zé Rosa"));
+        primeira.duplaEsc->setCurrentIndex(1);
+        QVERIFY(s.conecta(primeira));
+    }
+    {
+        QSettings ajustes(arquivo, QSettings::IniFormat);
+        TForm1 segunda;
+        ::lembraConexao(segunda, ajustes);
+        QCOMPARE(segunda.servTxt->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(segunda.nomeJogadorTxt->text(), QStringLiteral("Zé Rosa"));
+        QCOMPARE(segunda.duplaEsc->currentText(), QStringLiteral("2"));
+        QCommandLineParser parser;
+        declaraOpcoes(parser);
+        QVERIFY(parser.parse({QStringLiteral("velcaOnline"), QStringLiteral("--name"), QStringLiteral("Ana"),
+                              QStringLiteral("--team"), QStringLiteral("1")}));
+        QVERIFY(aplicaOpcoes(parser, segunda).isEmpty());
+        QCOMPARE(segunda.nomeJogadorTxt->text(), QStringLiteral("Ana"));
+        QCOMPARE(segunda.duplaEsc->currentText(), QStringLiteral("1"));
+        QCOMPARE(segunda.servTxt->text(), QStringLiteral("127.0.0.1"));
+    }
+}
+
+void tst_Janela::lembrancaEstragada()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath(QStringLiteral("ajustes.ini"));
+    {
+        QSettings ajustes(arquivo, QSettings::IniFormat);
+        ajustes.setValue(QStringLiteral("conexao/dupla"), QStringLiteral("3"));
+        ajustes.setValue(QStringLiteral("conexao/apelido"), QStringLiteral("um \"nome\" comprido demais"));
+    }
+    QSettings ajustes(arquivo, QSettings::IniFormat);
+    TForm1 janela;
+    ::lembraConexao(janela, ajustes);
+    QCOMPARE(janela.duplaEsc->currentText(), QStringLiteral("1"));
+    QCOMPARE(janela.nomeJogadorTxt->text(), QStringLiteral("um nome comp"));
+}
+
+void tst_Janela::lugarDaJanela_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QRect>("tela");
+    QTest::addColumn<QPoint>("lugar");
+    const QRect larga(0, 0, 1920, 1080), estreita(0, 0, 1024, 768), segunda(1920, 0, 1280, 1024);
+    QTest::newRow("first, usual place") << 0 << larga << QPoint(47, 167);
+    QTest::newRow("second beside the first") << 1 << larga << QPoint(47 + 539 + 12, 167);
+    QTest::newRow("third beside the second") << 2 << larga << QPoint(47 + 2 * 551, 167);
+    QTest::newRow("fourth past the row: cascade") << 3 << larga << QPoint(47 + 32, 167 + 32);
+    QTest::newRow("narrow screen: cascade at once") << 1 << estreita << QPoint(47 + 32, 167 + 32);
+    QTest::newRow("second screen") << 0 << segunda << QPoint(1920 + 47, 167);
+}
+
+void tst_Janela::lugarDaJanela()
+{
+    QFETCH(int, n);
+    QFETCH(QRect, tela);
+    const QPoint p = LugarJanela::lugar(n, QSize(539, 460), tela);
+    QTEST(p, "lugar");
+}
+
+// Each window running at once holds its own place; a closed one frees its place.
+void tst_Janela::lugaresOcupados()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    auto a = std::make_unique<LugarJanela>(pasta.path());
+    auto b = std::make_unique<LugarJanela>(pasta.path());
+    QCOMPARE(a->numero(), 0);
+    QCOMPARE(b->numero(), 1);
+    a.reset();
+    LugarJanela c(pasta.path());
+    QCOMPARE(c.numero(), 0);
+    LugarJanela d(pasta.path());
+    QCOMPARE(d.numero(), 2);
 }
 
 QTEST_MAIN(tst_Janela)
