@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // How long a kicked connection may take to receive its notice before it is cut off.
@@ -105,7 +107,7 @@ bool ServidorVelca::ocupado(int assento) const
 
 bool ServidorVelca::renunciou(int assento) const
 {
-    return assentoValido(assento) && m_renunciou[assento];
+    return m_arbitro.renunciou(assento);
 }
 
 QString ServidorVelca::nome(int assento) const
@@ -274,24 +276,28 @@ void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
 
     TToken t;
     t.SetText(deWire(bloco));
+    // A revoke announced with a play that was refused goes with it.
+    bool jogadaRecusada = false;
     try {
         // A failed send may drop a connection within this loop, the sender's included.
         while (t.HasMore && slotDe(socket) == s) {
             const QString comando = t.NextToken();
+            const bool aposRecusa = std::exchange(jogadaRecusada, false);
             if (comando == QLatin1String("NM"))
                 senta(s, t);
             else if (comando == QLatin1String("OK"))
                 confirma();
             else if (comando == QLatin1String("SN"))
-                relayJogada(s, t);
+                jogadaRecusada = !relayJogada(s, t);
             else if (comando == QLatin1String("CH"))
                 relayChat(s, t);
             else if (comando == QLatin1String("DS")) {
                 if (s == m_distribuidor)
                     distBtClick();
-            } else if (comando == QLatin1String("RE"))
-                m_renunciou[s] = true;
-            else if (comando == QLatin1String("AR"))
+            } else if (comando == QLatin1String("RE")) {
+                if (!aposRecusa)
+                    m_arbitro.declaraRenuncia(s);
+            } else if (comando == QLatin1String("AR"))
                 acusa(s, t);
         }
     } catch (const ErroConversao &e) {
@@ -337,6 +343,7 @@ void ServidorVelca::senta(int &s, TToken &t)
 
     ++m_conectados;
     m_ocupado[s] = true;
+    m_arbitro.zeraPartida();   // every player program starts the match again on a name list
     emit log(n(m_conectados) + QStringLiteral(" pessoa(s) conectadas"));
     if (m_conectados == 1) {
         m_distribuidor = s;
@@ -355,18 +362,30 @@ void ServidorVelca::confirma()
     if (m_confirmacoes != 4)
         return;
     m_primeiro = m_distribuidor % 4 + 1;
+    m_arbitro.comeca(m_primeiro);
     for (int i = 1; i <= 4; ++i)
         envia(i, QStringLiteral("IN %1;").arg(numeroRelat(i, m_primeiro)));
     m_distribuidor = m_distribuidor == 1 ? 4 : m_distribuidor - 1;
     envia(m_distribuidor, QStringLiteral("LI;"));   // nothing when that player has left
 }
 
-void ServidorVelca::relayJogada(int s, TToken &t)
+bool ServidorVelca::relayJogada(int s, TToken &t)
 {
     const int naipe = lerInteiro(t);
     const int valor = lerInteiro(t);
+    const regras::Carta carta {naipe, valor};
+    const Arbitro::Recusa recusa = m_arbitro.avalia(s, carta);
+    if (recusa != Arbitro::Recusa::Nenhuma) {
+        emit log(QStringLiteral("%1: jogada %2 ignorada, %3.")
+                         .arg(quemJoga(s), nomeCarta(carta), motivo(recusa)));
+        return false;
+    }
+    m_arbitro.joga(s, carta);
     for (int i = 1; i <= 4; ++i)
         envia(i, QStringLiteral("SN %1 %2 %3;").arg(numeroRelat(i, s)).arg(naipe).arg(valor));
+    if (m_arbitro.fase() == Arbitro::Fase::Encerrada)
+        emit maoEncerrada();
+    return true;
 }
 
 void ServidorVelca::relayChat(int s, TToken &t)
@@ -390,12 +409,14 @@ void ServidorVelca::acusarRenuncia(int acusador, int acusado)
 {
     if (!assentoValido(acusador) || !assentoValido(acusado))
         return;
-    const int veredito = m_renunciou[acusado] ? 1 : 0;
+    // Judged from the cards the accused played, whatever its program announced.
+    const int veredito = m_arbitro.julga(acusador, acusado);
     for (int i = 1; i <= 4; ++i)
         envia(i, QStringLiteral("RR %1 %2 %3;")
                          .arg(numeroRelat(i, acusador))
                          .arg(numeroRelat(i, acusado))
                          .arg(veredito));
+    emit maoEncerrada();
 }
 
 void ServidorVelca::distBtClick()
@@ -408,7 +429,7 @@ void ServidorVelca::distBtClick()
 
     const Distribuicao d = distribui(
             [this](int limite) { return int(m_gerador.bounded(limite)); }, m_nivel, m_distribuidor);
-    m_renunciou.fill(false);
+    m_arbitro.distribui(d.maos, m_distribuidor, d.trunfo, m_renunciaPermitida, m_nivel);
     for (int i = 1; i <= 4; ++i) {
         QString dk = QStringLiteral("DK");
         for (const regras::Carta &c : d.maos[i - 1])
@@ -475,6 +496,34 @@ void ServidorVelca::envia(QTcpSocket *socket, const QString &texto)
 QString ServidorVelca::quem(int s) const
 {
     return s == 0 ? QStringLiteral("Conexão sem assento") : QStringLiteral("Assento %1").arg(s);
+}
+
+QString ServidorVelca::quemJoga(int s) const
+{
+    return QStringLiteral("%1 (assento %2)").arg(m_nomes[s]).arg(s);
+}
+
+QString ServidorVelca::nomeCarta(regras::Carta c)
+{
+    static const char *const naipes[] = {"paus", "ouros", "copas", "espadas"};
+    static const char *const figuras[] = {"valete", "dama", "rei", "ás"};
+    if (!regras::naipeValido(c.naipe) || !regras::valorValido(c.valor))
+        return QStringLiteral("naipe %1 valor %2").arg(c.naipe).arg(c.valor);
+    const QString valor = c.valor >= 11 ? QString::fromUtf8(figuras[c.valor - 11]) : QString::number(c.valor);
+    return valor + QStringLiteral(" de ") + QLatin1String(naipes[c.naipe - 1]);
+}
+
+QString ServidorVelca::motivo(Arbitro::Recusa recusa)
+{
+    switch (recusa) {
+    case Arbitro::Recusa::SemMao: return QStringLiteral("nenhuma mão em jogo");
+    case Arbitro::Recusa::ForaDaVez: return QStringLiteral("não é a vez desse jogador");
+    case Arbitro::Recusa::NaoRecebida: return QStringLiteral("carta que ele não recebeu");
+    case Arbitro::Recusa::JaJogada: return QStringLiteral("carta que ele já jogou");
+    case Arbitro::Recusa::NaoSegueNaipe: return QStringLiteral("não seguiu o naipe e a renúncia não é permitida");
+    case Arbitro::Recusa::Nenhuma: break;
+    }
+    return QString();
 }
 
 void ServidorVelca::setExpulsar(int assento, const QString &rotulo, bool habilitado)

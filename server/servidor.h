@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/enquadramento.h"
+#include "server/arbitro.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -59,12 +60,17 @@ public:
     int confirmacoes() const { return m_confirmacoes; }
     int primeiro() const { return m_primeiro; }
     bool ocupado(int assento) const;
+    // Whether that seat has revoked in the current hand, from the cards it played.
     bool renunciou(int assento) const;
     QString nome(int assento) const;
     bool entradaVazia(int assento) const;
     bool entradaConectada(int assento) const;
 
     QString localIp() const;
+
+    // The server's own account of the hand and of the match score, kept from the deal and the
+    // plays it accepted.
+    const Arbitro &arbitro() const { return m_arbitro; }
 
 public slots:
     void Inicia1Click();
@@ -84,6 +90,8 @@ signals:
     void expulsarMudou(int assento);
     void nivelMudou(int nivel);
     void renunciaPermitidaMudou(bool permitida);
+    // A hand has been scored, by its tenth trick or by a verdict; arbitro() holds all of it.
+    void maoEncerrada();
 
 private:
     // An entry of the seat table. An entry stays "not empty" after its connection closed unseated,
@@ -106,7 +114,7 @@ private:
     void trataBloco(QTcpSocket *socket, const QByteArray &bloco);
     void senta(int &s, TToken &t);
     void confirma();
-    void relayJogada(int s, TToken &t);
+    bool relayJogada(int s, TToken &t);
     void relayChat(int s, TToken &t);
     void acusa(int s, TToken &t);
 
@@ -116,6 +124,9 @@ private:
     void envia(int i, const QString &texto);
     void envia(QTcpSocket *socket, const QString &texto);
     QString quem(int s) const;
+    QString quemJoga(int s) const;
+    static QString nomeCarta(regras::Carta c);
+    static QString motivo(Arbitro::Recusa recusa);
     void setExpulsar(int assento, const QString &rotulo, bool habilitado);
 
     QTcpServer *m_servidor;
@@ -128,7 +139,7 @@ private:
     int m_distribuidor = 0;
     int m_confirmacoes = 0;
     int m_primeiro = 0;
-    std::array<bool, 5> m_renunciou {};
+    Arbitro m_arbitro;
     int m_nivel = 3;
     bool m_renunciaPermitida = false;
 

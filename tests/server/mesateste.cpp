@@ -1,6 +1,10 @@
 #include "mesateste.h"
 
+#include "protocol/assentos.h"
+
 #include <QTest>
+
+#include <algorithm>
 
 MesaTeste::MesaTeste()
     : servidor(std::make_unique<ServidorVelca>())
@@ -58,4 +62,82 @@ QByteArray MesaTeste::ateComando(ClienteTeste *c, const QByteArray &prefixo)
         if (comando.isEmpty() || comando.startsWith(prefixo))
             return comando;
     }
+}
+
+bool MesaTeste::comeca()
+{
+    for (int i = 1; i <= 4; ++i)
+        porAssento[i]->envia("OK;");
+    for (int i = 1; i <= 4; ++i)
+        if (!ateComando(porAssento[i], "IN ").startsWith("IN "))
+            return false;
+    return ateComando(porAssento[servidor->distribuidor()], "LI;") == "LI;";
+}
+
+bool MesaTeste::redistribui()
+{
+    servidor->distBtClick();
+    const QByteArray ultimo = servidor->renunciaPermitida() ? "RE;" : "DK ";
+    for (int i = 1; i <= 4; ++i)
+        if (!ateComando(porAssento[i], ultimo).startsWith(ultimo))
+            return false;
+    return true;
+}
+
+regras::Carta MesaTeste::cartaLegal(int assento) const
+{
+    const Arbitro &a = servidor->arbitro();
+    const int naipeSaida = a.naMesa() > 0 ? a.mesa()[a.saida()].naipe : 0;
+    const std::vector<regras::Carta> mao = a.maoRestante(assento);
+    const bool temNaipe
+            = std::any_of(mao.begin(), mao.end(), [&](regras::Carta c) { return c.naipe == naipeSaida; });
+    for (regras::Carta c : mao)
+        if (regras::seguePossivel(c.naipe, naipeSaida, temNaipe))
+            return c;
+    return {};
+}
+
+bool MesaTeste::jogaLegal(const QByteArray &depois)
+{
+    const int s = servidor->arbitro().vez();
+    const regras::Carta c = cartaLegal(s);
+    porAssento[s]->envia(textoJogada(c) + depois);
+    for (int i = 1; i <= 4; ++i)
+        if (porAssento[i]->leComando() != relayDe(i, s, c))
+            return false;
+    return true;
+}
+
+bool MesaTeste::preparaRenuncia(regras::Carta &saida, regras::Carta &fora, regras::Carta &segue)
+{
+    for (int tentativa = 0; tentativa < 30; ++tentativa) {
+        if ((tentativa > 0 && !redistribui()) || !comeca())
+            return false;
+        const Arbitro &a = servidor->arbitro();
+        const std::vector<regras::Carta> proxima = a.maoRestante(regras::vizinho(a.vez(), 1));
+        for (regras::Carta c : a.maoRestante(a.vez())) {
+            const auto mesmo = std::find_if(proxima.begin(), proxima.end(),
+                                            [&](regras::Carta p) { return p.naipe == c.naipe; });
+            const auto outro = std::find_if(proxima.begin(), proxima.end(),
+                                            [&](regras::Carta p) { return p.naipe != c.naipe; });
+            if (mesmo != proxima.end() && outro != proxima.end()) {
+                saida = c;
+                fora = *outro;
+                segue = *mesmo;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray MesaTeste::textoJogada(regras::Carta c)
+{
+    return "SN " + QByteArray::number(c.naipe) + ' ' + QByteArray::number(c.valor) + ';';
+}
+
+QByteArray MesaTeste::relayDe(int receptor, int emissor, regras::Carta c)
+{
+    return "SN " + QByteArray::number(numeroRelat(receptor, emissor)) + ' ' + QByteArray::number(c.naipe) + ' '
+            + QByteArray::number(c.valor) + ';';
 }

@@ -25,6 +25,25 @@ struct MesaTeste
     // Reads commands from a client up to and including the first that begins with prefixo.
     static QByteArray ateComando(ClienteTeste *c, const QByteArray &prefixo);
 
+    // Every player acknowledges the deal; reads the first player's announcement everywhere and
+    // the next leader's LI.
+    bool comeca();
+    // A new deal by the operator, read by everybody up to its DK (and RE).
+    bool redistribui();
+    // The first card that follows suit in the hand of that seat, by the server's account.
+    regras::Carta cartaLegal(int assento) const;
+    // The player whose turn it is plays cartaLegal (with depois in the same send); every seat
+    // must receive the relay as its next command.
+    bool jogaLegal(const QByteArray &depois = {});
+    // Deals (and starts the hand) until the player after the first one can fail to follow the
+    // first card: saida is a card of the first player, fora and segue two cards the next player
+    // holds, of another suit and of saida's suit.
+    bool preparaRenuncia(regras::Carta &saida, regras::Carta &fora, regras::Carta &segue);
+
+    static QByteArray textoJogada(regras::Carta c);
+    // The relay of a play by absolute seat emissor as seen by receptor.
+    static QByteArray relayDe(int receptor, int emissor, regras::Carta c);
+
     std::unique_ptr<ServidorVelca> servidor;
     QStringList linhas;
     std::vector<std::unique_ptr<ClienteTeste>> clientes;

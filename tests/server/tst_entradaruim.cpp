@@ -127,9 +127,13 @@ void tst_EntradaRuim::variosComandosNumaLeitura()
 {
     MesaTeste mesa;
     mesa.completa();
-    mesa.porAssento[4]->envia("SN 1 7;SN 2 3;CH \"a;b\";RE;");
-    ESPERA(*mesa.porAssento[1], "SN 4 1 7;SN 4 2 3;CH 4 \"a;b\";");
-    QTRY_VERIFY(mesa.servidor->renunciou(4));
+    QVERIFY(mesa.comeca());
+    // Duda (seat 4) plays first; her RE goes with the play before it.
+    const regras::Carta c = mesa.cartaLegal(4);
+    mesa.porAssento[4]->envia(MesaTeste::textoJogada(c) + "CH \"a;b\";RE;");
+    ESPERA(*mesa.porAssento[1], MesaTeste::relayDe(1, 4, c) + "CH 4 \"a;b\";");
+    const Arbitro &a = mesa.servidor->arbitro();
+    QTRY_VERIFY(!a.jogadas().empty() && a.jogadas().back().declarada);
 }
 
 void tst_EntradaRuim::comandoPartido_data()
@@ -138,15 +142,17 @@ void tst_EntradaRuim::comandoPartido_data()
     QTest::addColumn<QByteArray>("segunda");
     QTest::addColumn<QByteArray>("relay");   // what seat 1 gets from seat 3 after both reads
 
-    QTest::newRow("mid keyword") << QByteArray("S") << QByteArray("N 1 7;") << QByteArray("SN 3 1 7;");
-    QTest::newRow("mid number") << QByteArray("SN 1 1") << QByteArray("4;") << QByteArray("SN 3 1 14;");
-    QTest::newRow("before the ;") << QByteArray("SN 2 5") << QByteArray(";") << QByteArray("SN 3 2 5;");
+    // %N and %V stand for the suit and the two-digit value of a card of the first player, %A and
+    // %B for the two digits of that value.
+    QTest::newRow("mid keyword") << QByteArray("S") << QByteArray("N %N %V;") << QByteArray("SN 3 %N %V;");
+    QTest::newRow("mid number") << QByteArray("SN %N %A") << QByteArray("%B;") << QByteArray("SN 3 %N %V;");
+    QTest::newRow("before the ;") << QByteArray("SN %N %V") << QByteArray(";") << QByteArray("SN 3 %N %V;");
     QTest::newRow("mid quote, after a ; in it")
             << QByteArray("CH \"a b;") << QByteArray("c\";") << QByteArray("CH 3 \"a b;c\";");
     QTest::newRow("right after an escaped quote")
             << QByteArray("CH \"diz \\\"") << QByteArray("oi\\\";\";") << QByteArray("CH 3 \"diz \\\"oi\\\";\";");
     QTest::newRow("two commands, the second cut")
-            << QByteArray("SN 4 4;CH \"x") << QByteArray("y\";") << QByteArray("SN 3 4 4;CH 3 \"xy\";");
+            << QByteArray("SN %N %V;CH \"x") << QByteArray("y\";") << QByteArray("SN 3 %N %V;CH 3 \"xy\";");
 }
 
 // Seat 3 sends a command in two reads. The first read begins with a whole chat line; its relay
@@ -159,7 +165,22 @@ void tst_EntradaRuim::comandoPartido()
     QFETCH(QByteArray, relay);
 
     MesaTeste mesa;
+    mesa.servidor->setSemente(3);
     mesa.completa();
+    // Ana (seat 3) dealt the first hand; Bia deals the second, which Ana leads.
+    QVERIFY(mesa.comeca());
+    QCOMPARE(mesa.servidor->distribuidor(), 2);
+    QVERIFY(mesa.redistribui());
+    QVERIFY(mesa.comeca());
+    QCOMPARE(mesa.servidor->arbitro().vez(), 3);
+    regras::Carta carta;
+    for (const regras::Carta c : mesa.servidor->arbitro().maoRestante(3))
+        if (c.valor >= 10)
+            carta = c;
+    QVERIFY(carta.valor >= 10);
+    const QByteArray v = QByteArray::number(carta.valor);
+    for (QByteArray *b : {&primeira, &segunda, &relay})
+        b->replace("%N", QByteArray::number(carta.naipe)).replace("%V", v).replace("%A", v.left(1)).replace("%B", v.mid(1));
     ClienteTeste *ana = mesa.porAssento[3];
     ana->envia("CH \"marca\";" + primeira);
     ESPERA(*ana, "CH 1 \"marca\";");
@@ -225,16 +246,18 @@ void tst_EntradaRuim::barraNoFimDoTexto()
     QFETCH(QByteArray, relay);
     MesaTeste mesa;
     mesa.completa();
-    ClienteTeste *caio = mesa.porAssento[1];
-    caio->envia(envio + "SN 1 2;");
-    ESPERA(*caio, relay + "SN 1 1 2;");
+    QVERIFY(mesa.comeca());
+    ClienteTeste *duda = mesa.porAssento[4];   // plays first
+    const regras::Carta c = mesa.cartaLegal(4);
+    duda->envia(envio + MesaTeste::textoJogada(c));
+    ESPERA(*duda, relay + MesaTeste::relayDe(4, 4, c));
 
     TToken t;
-    t.SetText(deWire(relay + "SN 1 1 2;"));
+    t.SetText(deWire(relay + MesaTeste::relayDe(4, 4, c)));
     QStringList tokens;
     while (t.HasMore)
         tokens << t.NextToken();
-    QCOMPARE(tokens.mid(3), (QStringList {"SN", "1", "1", "2"}));
+    QCOMPARE(tokens.mid(3), (QStringList {"SN", "1", QString::number(c.naipe), QString::number(c.valor)}));
 }
 
 void tst_EntradaRuim::segundoNomeIgnorado()

@@ -73,7 +73,11 @@ void tst_Exemplo::confereForma(const QByteArray &dk, int assentoLider, const Dis
 
 void tst_Exemplo::trocaCompleta()
 {
-    constexpr quint32 semente = 20261215;
+    // The server only relays cards a player holds, so the seed is one whose first deal gives each
+    // player the cards the example plays: Duda the 6 of hearts, Caio the ace of clubs beside
+    // hearts, Bia the king and Ana the queen of hearts; the trump is the 6 of clubs, as in the
+    // example.
+    constexpr quint32 semente = 20276284;
     ServidorVelca servidor;
     velcaServer::TForm1 janela(&servidor);
     servidor.setSemente(semente);

@@ -18,7 +18,6 @@ private slots:
     void quartoJogadorRecebeDistribuicao();
     void relayComAssentosRelativos();
     void confirmacoesDaoInicioELider();
-    void acusacaoERenuncia();
     void pedidoDeDistribuicao();
     void saidaDoLiderPassaLideranca();
     void novoLiderJaSaiu();
@@ -95,12 +94,15 @@ void tst_Servidor::relayComAssentosRelativos()
 {
     MesaTeste mesa;
     mesa.completa();
-    // Bia holds absolute seat 2.
-    mesa.porAssento[2]->envia("SN 03 7;");
-    ESPERA(*mesa.porAssento[1], "SN 2 3 7;");
-    ESPERA(*mesa.porAssento[2], "SN 1 3 7;");
-    ESPERA(*mesa.porAssento[3], "SN 4 3 7;");
-    ESPERA(*mesa.porAssento[4], "SN 3 3 7;");
+    QVERIFY(mesa.comeca());
+    // Duda holds absolute seat 4 and plays first; her numbers come back normalised.
+    const regras::Carta c = mesa.cartaLegal(4);
+    const QByteArray carta = QByteArray::number(c.naipe) + ' ' + QByteArray::number(c.valor) + ';';
+    mesa.porAssento[4]->envia("SN 0" + QByteArray::number(c.naipe) + " 00" + QByteArray::number(c.valor) + ';');
+    ESPERA(*mesa.porAssento[1], "SN 4 " + carta);
+    ESPERA(*mesa.porAssento[2], "SN 3 " + carta);
+    ESPERA(*mesa.porAssento[3], "SN 2 " + carta);
+    ESPERA(*mesa.porAssento[4], "SN 1 " + carta);
 
     mesa.porAssento[2]->envia("CH \"a b;c\";");
     ESPERA(*mesa.porAssento[1], "CH 2 \"a b;c\";");
@@ -129,30 +131,6 @@ void tst_Servidor::confirmacoesDaoInicioELider()
     mesa.porAssento[3]->envia("OK;CH \"x\";");
     ESPERA(*mesa.porAssento[2], "CH 2 \"x\";");
     QCOMPARE(mesa.servidor->confirmacoes(), 5);
-}
-
-void tst_Servidor::acusacaoERenuncia()
-{
-    MesaTeste mesa;
-    mesa.completa();
-    // Caio (seat 1) revokes; Bia (seat 2) accuses the player before her.
-    mesa.porAssento[1]->envia("SN 1 14;RE;");
-    for (int i = 1; i <= 4; ++i)
-        ESPERA(*mesa.porAssento[i], "SN " + QByteArray::number(numeroRelat(i, 1)) + " 1 14;");
-    QTRY_VERIFY(mesa.servidor->renunciou(1));
-    mesa.porAssento[2]->envia("AR 4;");
-    ESPERA(*mesa.porAssento[1], "RR 2 1 1;");
-    ESPERA(*mesa.porAssento[2], "RR 1 4 1;");
-    ESPERA(*mesa.porAssento[3], "RR 4 3 1;");
-    ESPERA(*mesa.porAssento[4], "RR 3 2 1;");
-    // The flags stay until the next deal, which clears them.
-    mesa.porAssento[2]->envia("AR 4;");
-    ESPERA(*mesa.porAssento[4], "RR 3 2 1;");
-    mesa.servidor->distBtClick();
-    QVERIFY(!mesa.servidor->renunciou(1));
-    QVERIFY(mesa.porAssento[4]->leComando().startsWith("DK "));
-    mesa.porAssento[2]->envia("AR 4;");
-    ESPERA(*mesa.porAssento[4], "RR 3 2 0;");
 }
 
 void tst_Servidor::pedidoDeDistribuicao()
