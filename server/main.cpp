@@ -1,3 +1,4 @@
+#include "server/registro.h"
 #include "server/semjanela.h"
 #include "server/servidor.h"
 #include "server/velcaserver.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -16,6 +18,7 @@ struct Opcoes
 {
     bool escutar = false;
     bool semJanela = false;
+    std::optional<QString> registro;
     ServidorSemJanela::Opcoes servidor;
 };
 
@@ -37,12 +40,17 @@ Opcoes leOpcoes(const QCoreApplication &app)
                                    QStringLiteral("nivel"), QStringLiteral("medio"));
     const QCommandLineOption renuncia(QStringLiteral("revoke"),
                                       QStringLiteral("Permite a renúncia (modo sem janela)."));
-    parser.addOptions({escutar, semJanela, porta, nivel, renuncia});
+    const QCommandLineOption registro(QStringLiteral("record"),
+                                      QStringLiteral("Acrescenta ao arquivo uma linha JSON por mão terminada."),
+                                      QStringLiteral("arquivo"));
+    parser.addOptions({escutar, semJanela, porta, nivel, renuncia, registro});
     parser.process(app);
 
     Opcoes o;
     o.escutar = parser.isSet(escutar);
     o.semJanela = parser.isSet(semJanela);
+    if (parser.isSet(registro))
+        o.registro = parser.value(registro);
     bool ok = false;
     const uint p = parser.value(porta).toUInt(&ok);
     if (!ok || p > 65535) {
@@ -61,11 +69,25 @@ Opcoes leOpcoes(const QCoreApplication &app)
     return o;
 }
 
+// The record of hands, when one was asked for; exits with a message when its file cannot be opened.
+void ligaRegistro(RegistroMaos &registro, const Opcoes &opcoes, ServidorVelca &servidor)
+{
+    if (!opcoes.registro)
+        return;
+    if (!registro.abre(*opcoes.registro)) {
+        std::fprintf(stderr, "%s\n", qPrintable(registro.erro()));
+        std::exit(2);
+    }
+    registro.acompanha(&servidor);
+}
+
 int rodaConsole(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const Opcoes opcoes = leOpcoes(app);
     ServidorVelca servidor;
+    RegistroMaos registro;
+    ligaRegistro(registro, opcoes, servidor);
     velcaServer::TForm1 janela(&servidor);
     janela.show();
     if (opcoes.escutar)
@@ -78,6 +100,8 @@ int rodaSemJanela(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const Opcoes opcoes = leOpcoes(app);
     ServidorVelca servidor;
+    RegistroMaos registro;
+    ligaRegistro(registro, opcoes, servidor);
     ServidorSemJanela semJanela(&servidor, opcoes.servidor);
     semJanela.capturaSinais();
     if (!semJanela.inicia())
