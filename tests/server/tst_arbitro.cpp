@@ -16,6 +16,9 @@ private slots:
     void acusacaoPelasCartas_data();
     void acusacaoPelasCartas();
     void maoInteiraPeloServidor();
+    void renunciaSoQuemTinhaONaipe_data();
+    void renunciaSoQuemTinhaONaipe();
+    void placarComoOsJogadores();
 
 private:
     enum Caso {
@@ -242,6 +245,121 @@ void tst_Arbitro::maoInteiraPeloServidor()
     QCOMPARE(pontos[1] + pontos[2], 120);
     for (int i = 1; i <= 4; ++i)
         QVERIFY(a.maoRestante(i).empty());
+}
+
+namespace {
+
+// Seat 1 holds low clubs and low diamonds, seat 2 the high ones, seat 3 all the hearts and seat 4,
+// the dealer, all the spades; the trump is the 2 of spades. Seat 1 plays first.
+Arbitro::Maos maosFeitas()
+{
+    Arbitro::Maos m {};
+    for (int k = 0; k < 5; ++k) {
+        m[0][k] = {1, regras::ordemValores[k]};
+        m[0][k + 5] = {2, regras::ordemValores[k]};
+        m[1][k] = {1, regras::ordemValores[k + 5]};
+        m[1][k + 5] = {2, regras::ordemValores[k + 5]};
+    }
+    for (int k = 0; k < 10; ++k) {
+        m[2][k] = {3, regras::ordemValores[k]};
+        m[3][k] = {4, regras::ordemValores[k]};
+    }
+    return m;
+}
+
+} // namespace
+
+void tst_Arbitro::renunciaSoQuemTinhaONaipe_data()
+{
+    QTest::addColumn<int>("acusado");
+    QTest::addColumn<int>("veredito");
+    QTest::newRow("off suit while holding it") << 2 << 1;
+    QTest::newRow("off suit, void in it") << 3 << 0;
+    QTest::newRow("trumped, void in it") << 4 << 0;
+    QTest::newRow("led the trick") << 1 << 0;
+}
+
+// Clubs are led; seat 2 plays a diamond while it holds clubs, seats 3 and 4 have no clubs. Only
+// seat 2 revoked, and a verdict ends the hand with 120 points to one side.
+void tst_Arbitro::renunciaSoQuemTinhaONaipe()
+{
+    QFETCH(int, acusado);
+    QFETCH(int, veredito);
+    Arbitro a;
+    a.distribui(maosFeitas(), 4, {4, 2}, true, 3);
+    QCOMPARE(a.avalia(1, {1, 2}), Arbitro::Recusa::SemMao);
+    a.comeca(1);
+    const Carta jogadas[] = {{1, 2}, {2, 12}, {3, 2}, {4, 2}};
+    for (int s = 1; s <= 4; ++s) {
+        QCOMPARE(a.avalia(s, jogadas[s - 1]), Arbitro::Recusa::Nenhuma);
+        a.joga(s, jogadas[s - 1]);
+    }
+    QCOMPARE(a.vazas().size(), size_t(1));
+    QCOMPARE(a.vazas()[0].vencedor, 4);       // the 2 of trumps
+    QCOMPARE(a.vazas()[0].pontos, 2);         // the queen of diamonds
+    QCOMPARE(a.pontos(2), 2);
+    QCOMPARE(a.vez(), 4);
+    QCOMPARE(a.renunciou(2), true);
+
+    const int acusador = regras::vizinho(acusado, 1);
+    QCOMPARE(a.julga(acusador, acusado), veredito);
+    QCOMPARE(a.fase(), Arbitro::Fase::Encerrada);
+    QCOMPARE(a.avalia(4, {4, 3}), Arbitro::Recusa::SemMao);
+    const int duplaAcusado = acusado % 2 == 1 ? 1 : 2;
+    const int ganha = veredito == 1 ? 3 - duplaAcusado : duplaAcusado;
+    QCOMPARE(a.pontosMarcados(ganha), 120);
+    QCOMPARE(a.pontosMarcados(3 - ganha), 0);
+    QCOMPARE(a.placar().mostrado1, ganha == 1 ? 4 : 0);
+    QCOMPARE(a.placar().mostrado2, ganha == 2 ? 4 : 0);
+    QVERIFY(a.placar().fimDePartida);
+    QCOMPARE(a.jogos(1) + a.jogos(2), 0);
+}
+
+// The match as the player programs keep it: the tenth trick scores the card points, a verdict
+// scores 120 to 0 even before the first play, a new deal keeps the totals and a seating starts the
+// match again.
+void tst_Arbitro::placarComoOsJogadores()
+{
+    Arbitro a;
+    a.distribui(maosFeitas(), 4, {4, 2}, false, 3);
+    a.comeca(1);
+    QCOMPARE(a.avalia(2, {1, 12}), Arbitro::Recusa::ForaDaVez);
+    a.joga(1, {1, 2});
+    QCOMPARE(a.avalia(2, {2, 12}), Arbitro::Recusa::NaoSegueNaipe);
+    QCOMPARE(a.avalia(2, {3, 2}), Arbitro::Recusa::NaoRecebida);
+    QCOMPARE(a.avalia(2, {1, 12}), Arbitro::Recusa::Nenhuma);
+    while (a.emJogo()) {
+        const int s = a.vez();
+        const std::vector<Carta> mao = a.maoRestante(s);
+        const auto c = std::find_if(mao.begin(), mao.end(),
+                                    [&](Carta c) { return a.avalia(s, c) == Arbitro::Recusa::Nenhuma; });
+        QVERIFY(c != mao.end());
+        a.joga(s, *c);
+    }
+    QCOMPARE(a.vazasJogadas(), 10);
+    QCOMPARE(a.jogadas().size(), size_t(40));
+    QCOMPARE(a.pontos(1) + a.pontos(2), 120);
+    QCOMPARE(a.pontosMarcados(1), a.pontos(1));
+    regras::Placar esperado = regras::pontuaMao(a.pontos(1), a.pontos(2), 0, 0, 1);
+    QCOMPARE(a.jogos(1), esperado.jogos1);
+    QCOMPARE(a.jogos(2), esperado.jogos2);
+    QCOMPARE(a.placar().mostrado1, esperado.mostrado1);
+
+    a.distribui(maosFeitas(), 3, {4, 2}, false, 3);
+    QCOMPARE(a.numero(), 2);
+    QVERIFY(a.jogadas().empty());
+    QCOMPARE(a.jogos(1), esperado.jogos1);
+    QCOMPARE(a.jogos(2), esperado.jogos2);
+    QCOMPARE(a.julga(3, 4), 0);   // before the first play: seat 4's side gets the points
+    esperado = regras::pontuaMao(0, 120, esperado.jogos1, esperado.jogos2, esperado.valorBase);
+    QCOMPARE(a.placar().mostrado2, esperado.mostrado2);
+    QCOMPARE(a.jogos(2), esperado.jogos2);
+    QCOMPARE(a.fase(), Arbitro::Fase::Encerrada);
+
+    a.zeraPartida();
+    QCOMPARE(a.jogos(1), 0);
+    QCOMPARE(a.jogos(2), 0);
+    QCOMPARE(a.valorBase(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Arbitro)
