@@ -88,7 +88,9 @@ trap encerra EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$BIN/velcaOnlineServer" --listen &
+# The console goes to the top right corner of the screen, clear of the player's table, which opens
+# at its usual place on the left (a second player window on this machine opens beside it).
+"$BIN/velcaOnlineServer" --listen -qwindowgeometry -0+0 &
 servidor=$!
 
 # Up to about ten seconds for the console to start listening.
