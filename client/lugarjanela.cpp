@@ -1,6 +1,7 @@
 #include "lugarjanela.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -45,6 +46,10 @@ void LugarJanela::posiciona(QWidget &janela) const
     QScreen *tela = janela.screen();
     if (!tela)
         return;
+    // Before the first show the window has not taken its fixed size yet.
+    janela.ensurePolished();
+    if (janela.layout())
+        janela.layout()->activate();
     janela.move(lugar(m_numero, janela.size(), tela->availableGeometry()));
 }
 

@@ -281,6 +281,10 @@ void TForm1::criaControles()
         "QLineEdit { background: black; color: rgb(0, 255, 0); border: 1px solid rgb(128, 128, 128);"
         " padding: 0px 2px; }"
         "QLineEdit:focus { border-color: rgb(0, 255, 0); }"));
+    QPalette dica = msgEnvio->palette();
+    dica.setColor(QPalette::PlaceholderText, clGray);
+    msgEnvio->setPalette(dica);
+    msgEnvio->setPlaceholderText(QStringLiteral("Escreva aqui e tecle Enter"));
     msgEnvio->installEventFilter(this);
     duplaEsc = coloca(new QComboBox(a), "duplaEsc", 199, 13, 33, 19);
     duplaEsc->addItems({QStringLiteral("1"), QStringLiteral("2")});
@@ -290,6 +294,8 @@ void TForm1::criaControles()
     corTexto(chatBox, clWhite);
     chatBox->setFont(fonte("MS Sans Serif", 11));
     chatBox->setReadOnly(true);
+    // The chat box's last pixel row lies over the entry line: keep the entry's frame whole.
+    msgEnvio->raise();
     historico = coloca(new QPlainTextEdit(a), "historico", 394, 16, 67, 92);
     corFundo(historico, clBlack);
     corTexto(historico, clSilver);

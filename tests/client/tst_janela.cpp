@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -81,6 +82,7 @@ private slots:
     void lugarDaJanela_data();
     void lugarDaJanela();
     void lugaresOcupados();
+    void segundaJanelaAoLado();
     void outroErroDeSocket();
     void conectaEDesconecta();
     void servidorFecha();
@@ -822,13 +824,22 @@ void tst_Janela::linhaDeChatVisivel()
     QVERIFY(!j->msgEnvio->hasFocus());
     const QImage semFoco = j->msgEnvio->grab().toImage();
     const QPoint meio(semFoco.width() / 2, semFoco.height() / 2);
-    QCOMPARE(QColor(semFoco.pixel(meio)), QColor(Qt::black));
+    // black inside (right of the placeholder text)
+    QCOMPARE(QColor(semFoco.pixel(semFoco.width() - 4, meio.y())), QColor(Qt::black));
     for (const QPoint borda : {QPoint(0, meio.y()), QPoint(semFoco.width() - 1, meio.y()), QPoint(meio.x(), 0),
                                QPoint(meio.x(), semFoco.height() - 1)}) {
         const QColor c(semFoco.pixel(borda));
         QVERIFY2(qGray(c.rgb()) >= 96, qPrintable(QStringLiteral("frame at %1,%2 is %3")
                                                       .arg(borda.x()).arg(borda.y()).arg(c.name())));
     }
+    // whole in the window too, not covered by the chat box above it
+    const QImage janela = j->areaCliente()->grab().toImage();
+    const QRect r = j->msgEnvio->geometry();
+    for (const QPoint borda : {QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom()),
+                               QPoint(r.left(), r.center().y()), QPoint(r.right(), r.center().y())})
+        QVERIFY2(qGray(janela.pixel(borda)) >= 96,
+                 qPrintable(QStringLiteral("frame at %1,%2").arg(borda.x()).arg(borda.y())));
+    QCOMPARE(j->msgEnvio->placeholderText(), QStringLiteral("Escreva aqui e tecle Enter"));
     j->msgEnvio->setText(QStringLiteral("MMMM"));
     const QImage comTexto = j->msgEnvio->grab().toImage();
     bool lima = false;
@@ -964,6 +975,32 @@ void tst_Janela::lugarDaJanela()
     QFETCH(QRect, tela);
     const QPoint p = LugarJanela::lugar(n, QSize(539, 460), tela);
     QTEST(p, "lugar");
+}
+
+// A window not shown yet is placed with its real size: on a screen with room for two, the second
+// window opens beside the first.
+void tst_Janela::segundaJanelaAoLado()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const LugarJanela primeiro(pasta.path());
+    const LugarJanela segundo(pasta.path());
+    TForm1 a, b;
+    primeiro.posiciona(a);
+    segundo.posiciona(b);
+    const QRect tela = a.screen()->availableGeometry();
+    QCOMPARE(a.pos(), tela.topLeft() + QPoint(47, 167));
+    QCOMPARE(a.size(), b.size());
+    if (tela.width() >= 47 + 2 * (a.width() + 12)) {
+        QCOMPARE(b.pos(), a.pos() + QPoint(a.width() + 12, 0));
+    } else {
+        QCOMPARE(b.pos(), a.pos() + QPoint(32, 32));
+    }
+    const QSize usado = a.size();
+    a.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a));
+    QCOMPARE(a.pos(), tela.topLeft() + QPoint(47, 167));
+    QCOMPARE(a.size(), usado);
 }
 
 // Each window running at once holds its own place; a closed one frees its place.
