@@ -1,3 +1,4 @@
+#include "server/guarda.h"
 #include "server/registro.h"
 #include "server/semjanela.h"
 #include "server/servidor.h"
@@ -43,7 +44,13 @@ Opcoes leOpcoes(const QCoreApplication &app)
     const QCommandLineOption registro(QStringLiteral("record"),
                                       QStringLiteral("Acrescenta ao arquivo uma linha JSON por mão terminada."),
                                       QStringLiteral("arquivo"));
-    parser.addOptions({escutar, semJanela, porta, nivel, renuncia, registro});
+    const QCommandLineOption prazo(QStringLiteral("grace"),
+                                   QStringLiteral("Segundos em que o lugar de quem caiu no meio de uma partida fica guardado para a sua volta (0: liberado de imediato)."),
+                                   QStringLiteral("segundos"), QString::number(GuardaAssentos::prazoPadrao));
+    const QCommandLineOption substituto(QStringLiteral("substitute"),
+                                        QStringLiteral("Segundos de lugar guardado vazio até um robô jogar por quem caiu (0: nunca)."),
+                                        QStringLiteral("segundos"), QStringLiteral("0"));
+    parser.addOptions({escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto});
     parser.process(app);
 
     Opcoes o;
@@ -66,6 +73,16 @@ Opcoes leOpcoes(const QCoreApplication &app)
     }
     o.servidor.nivel = *n;
     o.servidor.renuncia = parser.isSet(renuncia);
+    for (const auto &[opcao, destino] : {std::pair{&prazo, &o.servidor.prazo},
+                                         std::pair{&substituto, &o.servidor.substituto}}) {
+        const int segundos = parser.value(*opcao).toInt(&ok);
+        if (!ok || segundos < 0 || segundos > 24 * 3600) {
+            std::fprintf(stderr, "Segundos inválidos em --%s: %s\n", qPrintable(opcao->names().first()),
+                         qPrintable(parser.value(*opcao)));
+            std::exit(2);
+        }
+        *destino = segundos;
+    }
     return o;
 }
 
@@ -88,6 +105,8 @@ int rodaConsole(int argc, char *argv[])
     ServidorVelca servidor;
     RegistroMaos registro;
     ligaRegistro(registro, opcoes, servidor);
+    servidor.guarda()->setPrazo(opcoes.servidor.prazo);
+    servidor.guarda()->setSubstituto(opcoes.servidor.substituto);
     velcaServer::TForm1 janela(&servidor);
     janela.show();
     if (opcoes.escutar)

@@ -1,5 +1,6 @@
 #include "semjanela.h"
 
+#include "guarda.h"
 #include "servidor.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,8 @@ ServidorSemJanela::ServidorSemJanela(ServidorVelca *servidor, const Opcoes &opco
             [this](const QString &erro) { escreve(QStringLiteral("Falha ao escutar: ") + erro); });
     m_servidor->setNivel(m_opcoes.nivel);
     m_servidor->setRenunciaPermitida(m_opcoes.renuncia);
+    m_servidor->guarda()->setPrazo(m_opcoes.prazo);
+    m_servidor->guarda()->setSubstituto(m_opcoes.substituto);
 }
 
 ServidorSemJanela::~ServidorSemJanela()

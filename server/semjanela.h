@@ -20,6 +20,8 @@ public:
         quint16 porta = 12336;
         int nivel = 3;
         bool renuncia = false;
+        int prazo = 120;        // seconds a dropped player's seat is held
+        int substituto = 0;     // seconds before a bot plays in a held seat; 0 never
     };
 
     // The level names the operator types: "equilibrado", "medio" (or "médio"), "controlado",

@@ -5,6 +5,7 @@
 #include "protocol/inteiro.h"
 #include "protocol/token.h"
 #include "server/distribuicao.h"
+#include "server/guarda.h"
 #include "server/iplocal.h"
 
 #include <QTcpServer>
@@ -25,8 +26,11 @@ QString n(int i) { return QString::number(i); }
 ServidorVelca::ServidorVelca(QObject *parent)
     : QObject(parent)
     , m_servidor(new QTcpServer(this))
+    , m_guarda(new GuardaAssentos(this))
 {
     connect(m_servidor, &QTcpServer::newConnection, this, &ServidorVelca::servidorAccept);
+    connect(m_guarda, &GuardaAssentos::prazoEsgotado, this, &ServidorVelca::fimDoPrazo);
+    connect(m_guarda, &GuardaAssentos::horaDoSubstituto, this, &ServidorVelca::chamaSubstituto);
     for (int i = 1; i <= 4; ++i)
         m_rotulos[i] = QStringLiteral("jogador %1").arg(i);
 }
@@ -144,6 +148,7 @@ void ServidorVelca::Inicia1Click()
         m_jogadores[i] = {};
         m_ocupado[i] = false;
     }
+    m_guarda->soltaTodos();
 }
 
 void ServidorVelca::servidorListen()
@@ -158,6 +163,9 @@ void ServidorVelca::Desconecta1Click()
     if (!escutando())
         return;
     m_servidor->close();
+    for (int i = 1; i <= 4; ++i)
+        dispensaSubstituto(i);
+    m_guarda->soltaTodos();
     // Every connection is dropped without a disconnect report: the seat table keeps its entries
     // until the next start, and they simply no longer count as connected.
     const auto quadros = std::move(m_quadros);
@@ -185,12 +193,17 @@ void ServidorVelca::servidorAccept()
         connect(c, &QTcpSocket::errorOccurred, this,
                 [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
 
+        // A held seat is nobody's slot; while one is held, a connection that finds no free entry
+        // may still come in to present its token.
         int livre = 0;
         for (int i = 1; i <= 4 && livre == 0; ++i)
-            if (vazia(i) || !conectada(i))
+            if ((vazia(i) || !conectada(i)) && !m_guarda->guardado(i))
                 livre = i;
         if (livre != 0) {
             m_jogadores[livre] = {c, true};
+            envia(c, QStringLiteral("OK;"));
+        } else if (m_guarda->algumGuardado()) {
+            m_guarda->aceitaParaVolta(c);
             envia(c, QStringLiteral("OK;"));
         } else {
             // Not kept in the table; the player program closes it when it reads FL.
@@ -205,6 +218,7 @@ void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)
     esquece(socket);
     socket->deleteLater();
     liberaAssento(socket);
+    m_guarda->esquece(socket);
 }
 
 void ServidorVelca::esquece(QTcpSocket *socket)
@@ -220,7 +234,12 @@ void ServidorVelca::liberaAssento(const QTcpSocket *socket)
         ++i;
     if (i > 4)
         return;   // never seated: its entry stays, not empty but no longer connected
+    if (!seguraAssento(i))
+        esvaziaAssento(i);
+}
 
+void ServidorVelca::esvaziaAssento(int i)
+{
     --m_conectados;
     m_ocupado[i] = false;
     m_jogadores[i] = {};
@@ -271,7 +290,7 @@ void ServidorVelca::servidorClientRead(QTcpSocket *socket)
 void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
 {
     int s = slotDe(socket);
-    if (s == 0)
+    if (s == 0 && !m_guarda->paraVolta(socket))
         return;   // refused with FL and not closed yet: it has no say at the table
 
     TToken t;
@@ -280,13 +299,17 @@ void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
     bool jogadaRecusada = false;
     try {
         // A failed send may drop a connection within this loop, the sender's included.
-        while (t.HasMore && slotDe(socket) == s) {
+        while (t.HasMore && slotDe(socket) == s && (s != 0 || m_guarda->paraVolta(socket))) {
             const QString comando = t.NextToken();
             const bool aposRecusa = std::exchange(jogadaRecusada, false);
+            if (trataExtensao(socket, s, comando, t))
+                continue;
             if (comando == QLatin1String("NM"))
                 senta(s, t);
-            else if (comando == QLatin1String("OK"))
+            else if (comando == QLatin1String("OK")) {
+                m_guarda->confirma(s);
                 confirma();
+            }
             else if (comando == QLatin1String("SN"))
                 jogadaRecusada = !relayJogada(s, t);
             else if (comando == QLatin1String("CH"))
@@ -351,6 +374,7 @@ void ServidorVelca::senta(int &s, TToken &t)
     }
     lista += QLatin1Char(';');
     envia(s, lista);
+    fichaAoSentar(s);
 
     if (m_conectados == 4)
         distBtClick();
@@ -426,6 +450,11 @@ void ServidorVelca::distBtClick()
     // After "Desligar" the table still lists its players, but nobody is there to receive a deal.
     if (m_conectados < 4 || !escutando() || !assentoValido(m_distribuidor))
         return;
+    if (m_guarda->algumVazio()) {
+        emit log(QStringLiteral("Distribuição adiada: há um lugar aguardando retorno."));
+        return;
+    }
+    m_guarda->novaMao();
 
     const Distribuicao d = distribui(
             [this](int limite) { return int(m_gerador.bounded(limite)); }, m_nivel, m_distribuidor);
@@ -447,6 +476,11 @@ void ServidorVelca::distBtClick()
 
 void ServidorVelca::expulsa(int assento)
 {
+    if (m_guarda->guardado(assento)) {
+        // Freeing a held seat is the operator's call too.
+        fimDoPrazo(assento);
+        return;
+    }
     if (!assentoValido(assento) || !conectada(assento))
         return;
     for (int i = 1; i <= 4; ++i)
@@ -455,6 +489,7 @@ void ServidorVelca::expulsa(int assento)
     // The seat is freed at once, as if the close had been reported, while the socket stays alive
     // until its notice has gone out; a peer that does not take it in time is cut off.
     QTcpSocket *c = m_jogadores[assento].conexao;
+    m_guarda->saiDeProposito(c);
     esquece(c);
     connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
     c->flush();
@@ -462,6 +497,7 @@ void ServidorVelca::expulsa(int assento)
     if (c->state() != QAbstractSocket::UnconnectedState)
         QTimer::singleShot(prazoExpulsaoMs, c, [c] { c->abort(); });
     liberaAssento(c);
+    m_guarda->esquece(c);
 }
 
 int ServidorVelca::slotDe(const QTcpSocket *socket) const

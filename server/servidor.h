@@ -14,8 +14,10 @@
 #include <map>
 #include <optional>
 
+class GuardaAssentos;
 class QTcpServer;
 class TToken;
+namespace extensao { struct Retrato; }
 
 // The table server without its window: the seat table, seating, the deal, the flow of a hand and
 // the relays. Everything the console shows (log lines, the "Expulsar" items, which of "Iniciar"
@@ -71,6 +73,11 @@ public:
     // The server's own account of the hand and of the match score, kept from the deal and the
     // plays it accepted.
     const Arbitro &arbitro() const { return m_arbitro; }
+    // Seats held for players whose connection dropped mid-match (their tokens, grace period and
+    // substitute bots): the console's and the headless mode's settings act on it.
+    GuardaAssentos *guarda() const { return m_guarda; }
+    // The name shown for a seat: a substitute bot plays under the absent player's name, marked.
+    QString nomeExibido(int assento) const;
 
 public slots:
     void Inicia1Click();
@@ -92,6 +99,10 @@ signals:
     void renunciaPermitidaMudou(bool permitida);
     // A hand has been scored, by its tenth trick or by a verdict; arbitro() holds all of it.
     void maoEncerrada();
+    // A held seat has been empty long enough for a bot to play in it: it rejoins with the token.
+    void substitutoPedido(int assento, const QString &nome, const QString &ficha);
+    // The substitute of that seat must leave: the player is back, or the seat was freed.
+    void substitutoDispensado(int assento);
 
 private:
     // An entry of the seat table. An entry stays "not empty" after its connection closed unseated,
@@ -110,6 +121,7 @@ private:
     void servidorClientRead(QTcpSocket *socket);
     void esquece(QTcpSocket *socket);
     void liberaAssento(const QTcpSocket *socket);
+    void esvaziaAssento(int i);
 
     void trataBloco(QTcpSocket *socket, const QByteArray &bloco);
     void senta(int &s, TToken &t);
@@ -117,6 +129,19 @@ private:
     bool relayJogada(int s, TToken &t);
     void relayChat(int s, TToken &t);
     void acusa(int s, TToken &t);
+
+    // The rejoin extension (servidorretorno.cpp).
+    bool trataExtensao(QTcpSocket *socket, int &s, const QString &comando, TToken &t);
+    void volta(QTcpSocket *socket, int &s, TToken &t);
+    void fichaAoSentar(int s);
+    bool seguraAssento(int i);
+    void fimDoPrazo(int i);
+    void chamaSubstituto(int i);
+    void dispensaSubstituto(int i);
+    bool partidaEmCurso() const;
+    extensao::Retrato retratoPara(int s) const;
+    void avisa(const QString &texto);
+    void enviaNomeExtensao(int assento);
 
     int slotDe(const QTcpSocket *socket) const;
     bool vazia(int i) const { return !m_jogadores[i].temConexao; }
@@ -130,6 +155,7 @@ private:
     void setExpulsar(int assento, const QString &rotulo, bool habilitado);
 
     QTcpServer *m_servidor;
+    GuardaAssentos *m_guarda;
     std::map<QTcpSocket *, Enquadramento> m_quadros;   // every open connection, seated or not
 
     std::array<Entrada, 5> m_jogadores;

@@ -1,5 +1,6 @@
 #include "velcaserver.h"
 
+#include "server/menuretorno.h"
 #include "server/servidor.h"
 #include "server/sobreserver.h"
 
@@ -69,6 +70,9 @@ TForm1::TForm1(ServidorVelca *servidor, QWidget *parent)
     Renncia1 = submenu(menu, QStringLiteral("Renncia1"), QStringLiteral("Renúncia"));
     renPermBt = item(Renncia1, QStringLiteral("renPermBt"), QStringLiteral("Permitir"));
     renProibBt = item(Renncia1, QStringLiteral("renProibBt"), QStringLiteral("Proibir"));
+
+    Retorno1 = new MenuRetorno(m_servidor->guarda(), menu);
+    menu->addMenu(Retorno1);
 
     // A menu bar entry without a menu: choosing it runs its action.
     Sobre1 = menu->addAction(QStringLiteral("Sobre"));

@@ -9,6 +9,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QMenuBar;
+class MenuRetorno;
 class QPlainTextEdit;
 class ServidorVelca;
 
@@ -55,6 +56,7 @@ public:
     QMenu *Renncia1;
     QAction *renPermBt;
     QAction *renProibBt;
+    MenuRetorno *Retorno1;
     QAction *Sobre1;
 
 public slots:

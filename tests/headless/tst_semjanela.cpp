@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "server/guarda.h"
 #include "server/semjanela.h"
 #include "server/servidor.h"
 #include "tests/server/clienteteste.h"
@@ -19,6 +20,7 @@ private slots:
     void registraComCarimbo();
     void programaSemTelaJogaEEncerraNoSinal_data();
     void programaSemTelaJogaEEncerraNoSinal();
+    void opcaoInvalidaRecusada_data();
     void opcaoInvalidaRecusada();
 };
 
@@ -56,8 +58,10 @@ void tst_SemJanela::registraComCarimbo()
     };
     {
         ServidorVelca servidor;
-        ServidorSemJanela semJanela(&servidor, {0, 2, true}, saida);
+        ServidorSemJanela semJanela(&servidor, {0, 2, true, 45, 10}, saida);
         QCOMPARE(servidor.nivel(), 2);
+        QCOMPARE(servidor.guarda()->prazo(), 45);
+        QCOMPARE(servidor.guarda()->substituto(), 10);
         QCOMPARE(servidor.renunciaPermitida(), true);
         QVERIFY(semJanela.inicia());
         QVERIFY(servidor.porta() != 0);
@@ -137,13 +141,24 @@ void tst_SemJanela::programaSemTelaJogaEEncerraNoSinal()
     QVERIFY2(saida.trimmed().endsWith("Servidor desligado."), saida.constData());
 }
 
+void tst_SemJanela::opcaoInvalidaRecusada_data()
+{
+    QTest::addColumn<QStringList>("opcoes");
+    QTest::addColumn<QByteArray>("mensagem");
+    QTest::newRow("unknown level") << QStringList{"--level", "facil"} << QByteArray("facil");
+    QTest::newRow("negative grace") << QStringList{"--grace", "-1"} << QByteArray("--grace: -1");
+    QTest::newRow("substitute not a number") << QStringList{"--substitute", "x"} << QByteArray("--substitute: x");
+}
+
 void tst_SemJanela::opcaoInvalidaRecusada()
 {
+    QFETCH(QStringList, opcoes);
+    QFETCH(QByteArray, mensagem);
     QProcess servidor;
-    servidor.start(QStringLiteral(VELCA_SERVIDOR_BIN), {"--headless", "--port", "0", "--level", "facil"});
+    servidor.start(QStringLiteral(VELCA_SERVIDOR_BIN), QStringList{"--headless", "--port", "0"} + opcoes);
     QVERIFY(servidor.waitForFinished(20000));
     QVERIFY(servidor.exitCode() != 0);
-    QVERIFY(servidor.readAllStandardError().contains("facil"));
+    QVERIFY(servidor.readAllStandardError().contains(mensagem));
 }
 
 QTEST_GUILESS_MAIN(tst_SemJanela)

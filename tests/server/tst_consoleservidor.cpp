@@ -1,5 +1,7 @@
 #include "clienteteste.h"
 
+#include "server/guarda.h"
+#include "server/menuretorno.h"
 #include "server/servidor.h"
 #include "server/sobreserver.h"
 #include "server/velcaserver.h"
@@ -30,6 +32,7 @@ private slots:
     void niveis_data();
     void niveis();
     void renuncia();
+    void retorno();
     void iniciarEDesligar();
     void falhaAoEscutar();
     void expulsarAcompanhaAMesa();
@@ -79,7 +82,7 @@ void tst_ConsoleServidor::janela()
     QStringList titulos;
     for (QAction *a : janela_->menuBar()->actions())
         titulos << a->text();
-    QCOMPARE(titulos, (QStringList {"Servidor", "Jogo", "Expulsar", "Renúncia", "Sobre"}));
+    QCOMPARE(titulos, (QStringList {"Servidor", "Jogo", "Expulsar", "Renúncia", "Retorno", "Sobre"}));
     QVERIFY(!janela_->Sobre1->menu());
 }
 
@@ -167,6 +170,39 @@ void tst_ConsoleServidor::renuncia()
     QVERIFY(!servidor->renunciaPermitida());
     QVERIFY(!janela_->renPermBt->isChecked());
     QVERIFY(janela_->renProibBt->isChecked());
+}
+
+// The "Retorno" menu sets how long a dropped player's seat is held and when a bot takes it, and
+// shows the values the server has, those of the command line included.
+void tst_ConsoleServidor::retorno()
+{
+    MenuRetorno *menu = janela_->Retorno1;
+    GuardaAssentos *guarda = servidor->guarda();
+    QCOMPARE(menu->title(), QStringLiteral("Retorno"));
+    QVERIFY(menu->itemPrazo(GuardaAssentos::prazoPadrao)->isChecked());
+    QCOMPARE(menu->itemPrazo(GuardaAssentos::prazoPadrao)->text(), QStringLiteral("Guardar por 120 s"));
+    QVERIFY(menu->itemSubstituto(0)->isChecked());
+    QCOMPARE(menu->itemSubstituto(0)->text(), QStringLiteral("Sem robô"));
+
+    menu->itemPrazo(30)->trigger();
+    QCOMPARE(guarda->prazo(), 30);
+    QVERIFY(menu->itemPrazo(30)->isChecked());
+    QVERIFY(!menu->itemPrazo(GuardaAssentos::prazoPadrao)->isChecked());
+    menu->itemSubstituto(10)->trigger();
+    QCOMPARE(guarda->substituto(), 10);
+    QCOMPARE(menu->itemSubstituto(10)->text(), QStringLiteral("Robô após 10 s"));
+
+    menu->itemPrazo(0)->trigger();
+    QCOMPARE(guarda->prazo(), 0);
+    QCOMPARE(menu->itemPrazo(0)->text(), QStringLiteral("Liberar de imediato"));
+    QVERIFY(!menu->itemSubstituto(10)->isEnabled());
+
+    // Values no item shows, as from --grace 45: none is checked.
+    guarda->setPrazo(45);
+    emit menu->aboutToShow();
+    for (const int s : MenuRetorno::prazos)
+        QVERIFY(!menu->itemPrazo(s)->isChecked());
+    QVERIFY(menu->itemSubstituto(10)->isEnabled());
 }
 
 void tst_ConsoleServidor::iniciarEDesligar()
