@@ -153,20 +153,9 @@ void ServidorVelca::fimDoPrazo(int i)
     if (!m_guarda->guardado(i))
         return;
     emit log(QStringLiteral("Assento %1: %2 não voltou; lugar liberado.").arg(i).arg(m_nomes[i]));
-    const bool substituido = m_guarda->substituido(i);
+    dispensaSubstituto(i);   // a bot playing there leaves with the seat
     m_guarda->solta(i);
     m_guarda->esqueceFicha(i);
-    if (substituido) {
-        // The seat's connection is the bot's: dropped quietly, the seat freed below.
-        QTcpSocket *c = m_jogadores[i].conexao;
-        if (c) {
-            esquece(c);
-            m_guarda->esquece(c);
-            c->abort();
-            c->deleteLater();
-        }
-        emit substitutoDispensado(i);
-    }
     m_jogadores[i] = {nullptr, true};
     esvaziaAssento(i);
 }
