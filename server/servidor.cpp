@@ -170,6 +170,7 @@ void ServidorVelca::Desconecta1Click()
     // until the next start, and they simply no longer count as connected.
     const auto quadros = std::move(m_quadros);
     m_quadros.clear();
+    m_envios.clear();
     for (const auto &par : quadros) {
         QTcpSocket *c = par.first;
         c->disconnect(this);
@@ -188,6 +189,7 @@ void ServidorVelca::servidorAccept()
         // them would hold a relayed play back until the peer's delayed acknowledgement.
         c->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_quadros[c];
+        m_envios.emplace(c, Envio(c, m_limiteFila));
         connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
         connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
         connect(c, &QTcpSocket::errorOccurred, this,
@@ -225,6 +227,11 @@ void ServidorVelca::esquece(QTcpSocket *socket)
 {
     socket->disconnect(this);
     m_quadros.erase(socket);
+    const auto e = m_envios.find(socket);
+    if (e != m_envios.end()) {
+        e->second.descarrega();   // a kicked player still gets what was held for it
+        m_envios.erase(e);
+    }
 }
 
 void ServidorVelca::liberaAssento(const QTcpSocket *socket)
@@ -274,6 +281,7 @@ void ServidorVelca::servidorClientRead(QTcpSocket *socket)
     if (it == m_quadros.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;   // being kicked or already dropped
 
+    const Lote lote(this);
     Enquadramento &quadro = it->second;
     const QByteArray bloco = quadro.acrescenta(chegou);
     if (quadro.estourou()) {
@@ -456,6 +464,7 @@ void ServidorVelca::distBtClick()
     }
     m_guarda->novaMao();
 
+    const Lote lote(this);
     const Distribuicao d = distribui(
             [this](int limite) { return int(m_gerador.bounded(limite)); }, m_nivel, m_distribuidor);
     m_arbitro.distribui(d.maos, m_distribuidor, d.trunfo, m_renunciaPermitida, m_nivel);
@@ -483,6 +492,7 @@ void ServidorVelca::expulsa(int assento)
     }
     if (!assentoValido(assento) || !conectada(assento))
         return;
+    const Lote lote(this);
     for (int i = 1; i <= 4; ++i)
         envia(i, QStringLiteral("CH %1 \"-Jogador expulso-\";").arg(numeroRelat(i, assento)));
 
@@ -522,11 +532,39 @@ void ServidorVelca::envia(int i, const QString &texto)
 
 void ServidorVelca::envia(QTcpSocket *socket, const QString &texto)
 {
-    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(paraWire(texto));
-        // Out at once rather than on the next turn of the event loop: a relay is waited for.
-        socket->flush();
+    const auto e = m_envios.find(socket);
+    if (e == m_envios.end() || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_lotes > 0)
+        e->second.segura();
+    if (!e->second.envia(paraWire(texto)))
+        filaEstourou(socket);
+}
+
+void ServidorVelca::descarregaEnvios()
+{
+    // A write past the bound closes its connection, and the close sends to the others: walk a
+    // copy, each connection looked up again.
+    std::vector<QPointer<QTcpSocket>> retidos;
+    for (auto &par : m_envios)
+        if (par.second.segurando())
+            retidos.emplace_back(par.first);
+    for (const QPointer<QTcpSocket> &c : retidos) {
+        const auto e = c ? m_envios.find(c.data()) : m_envios.end();
+        if (e != m_envios.end() && !e->second.descarrega())
+            filaEstourou(c);
     }
+}
+
+void ServidorVelca::filaEstourou(QTcpSocket *socket)
+{
+    if (!m_envios.count(socket) || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    emit log(QStringLiteral("%1: mais de %2 bytes esperando envio; conexão encerrada.")
+                     .arg(quem(slotDe(socket)))
+                     .arg(m_envios.at(socket).limite()));
+    emit log(QStringLiteral("conexão perdida."));
+    socket->abort();   // runs the disconnect, which frees the seat and tells the others
 }
 
 QString ServidorVelca::quem(int s) const

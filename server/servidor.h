@@ -2,6 +2,7 @@
 
 #include "protocol/enquadramento.h"
 #include "server/arbitro.h"
+#include "protocol/envio.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -51,6 +52,11 @@ public:
     // repeated exactly. limpaSemente() restores the clock.
     void setSemente(quint32 semente);
     void limpaSemente();
+
+    // What may wait to be sent to one connection before it is closed as lost (Envio::limiteFila
+    // unless changed; tests and benchmarks lower it). Applies to connections accepted afterwards.
+    void setLimiteFila(qint64 bytes) { m_limiteFila = bytes; }
+    qint64 limiteFila() const { return m_limiteFila; }
 
     // The "Expulsar" item of each seat.
     QString rotuloExpulsar(int assento) const;
@@ -148,6 +154,19 @@ private:
     bool conectada(int i) const;
     void envia(int i, const QString &texto);
     void envia(QTcpSocket *socket, const QString &texto);
+    void descarregaEnvios();
+    void filaEstourou(QTcpSocket *socket);
+
+    // While one lives, what is sent to each connection is held and leaves in one write when the
+    // outermost one ends: one incoming read (or one console action) makes one write per peer.
+    struct Lote
+    {
+        explicit Lote(ServidorVelca *s) : servidor(s) { ++servidor->m_lotes; }
+        ~Lote() { if (--servidor->m_lotes == 0) servidor->descarregaEnvios(); }
+        Lote(const Lote &) = delete;
+        Lote &operator=(const Lote &) = delete;
+        ServidorVelca *servidor;
+    };
     QString quem(int s) const;
     QString quemJoga(int s) const;
     static QString nomeCarta(regras::Carta c);
@@ -157,6 +176,9 @@ private:
     QTcpServer *m_servidor;
     GuardaAssentos *m_guarda;
     std::map<QTcpSocket *, Enquadramento> m_quadros;   // every open connection, seated or not
+    std::map<QTcpSocket *, Envio> m_envios;            // the same connections' sending side
+    int m_lotes = 0;
+    qint64 m_limiteFila = Envio::limiteFila;
 
     std::array<Entrada, 5> m_jogadores;
     std::array<QString, 5> m_nomes;

@@ -1,0 +1,80 @@
+#include "envio.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#endif
+
+Envio::Envio(QTcpSocket *socket, qint64 limite)
+    : m_socket(socket), m_limite(limite)
+{
+}
+
+qint64 Envio::naFila() const
+{
+    return m_retido.size() + (m_socket ? m_socket->bytesToWrite() : 0);
+}
+
+bool Envio::envia(const QByteArray &mensagem)
+{
+    if (m_estourou)
+        return false;
+    if (!m_segurando)
+        return escreve(mensagem.constData(), mensagem.size());
+    if (naFila() + mensagem.size() > m_limite) {
+        m_estourou = true;
+        m_retido.clear();
+        return false;
+    }
+    m_retido += mensagem;
+    return true;
+}
+
+bool Envio::descarrega()
+{
+    m_segurando = false;
+    if (m_estourou)
+        return false;
+    if (m_retido.isEmpty())
+        return true;
+    const QByteArray retido = std::move(m_retido);
+    m_retido.clear();
+    return escreve(retido.constData(), retido.size());
+}
+
+bool Envio::escreve(const char *dados, qint64 tamanho)
+{
+    QTcpSocket *s = m_socket;
+    if (!s || s->state() != QAbstractSocket::ConnectedState || tamanho == 0)
+        return true;
+    qint64 feito = 0;
+#ifdef Q_OS_UNIX
+    const qintptr descritor = s->socketDescriptor();
+    if (s->bytesToWrite() == 0 && descritor >= 0) {
+        while (feito < tamanho) {
+            const ssize_t n = ::send(int(descritor), dados + feito, size_t(tamanho - feito),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                feito += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;   // the kernel would block, or the connection failed: the socket finds out
+        }
+        if (feito == tamanho)
+            return true;
+    }
+#endif
+    const bool passou = s->bytesToWrite() + (tamanho - feito) > m_limite;
+    if (passou)
+        m_estourou = true;
+    // A message never leaves in part: once its start is out, its rest waits in the socket's queue
+    // even past the bound. A failed connection reports its error from there.
+    if (passou && feito == 0)
+        return false;
+    s->write(dados + feito, tamanho - feito);
+#ifndef Q_OS_UNIX
+    s->flush();
+#endif
+    return !passou;
+}
