@@ -45,7 +45,9 @@ bool Envio::descarrega()
 bool Envio::escreve(const char *dados, qint64 tamanho)
 {
     QTcpSocket *s = m_socket;
-    if (!s || s->state() != QAbstractSocket::ConnectedState || tamanho == 0)
+    // A connection closing gracefully still sends what it was given before the close.
+    if (!s || tamanho == 0
+        || (s->state() != QAbstractSocket::ConnectedState && s->state() != QAbstractSocket::ClosingState))
         return true;
     qint64 feito = 0;
 #ifdef Q_OS_UNIX

@@ -194,6 +194,13 @@ void ServidorVelca::servidorAccept()
         connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
         connect(c, &QTcpSocket::errorOccurred, this,
                 [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
+        // A graceful close waits for what is queued, not for what this read still holds: hand it
+        // over first, so a refusal or a farewell sent just before the close still goes out.
+        connect(c, &QTcpSocket::stateChanged, this, [this, c](QAbstractSocket::SocketState e) {
+            const auto it = m_envios.find(c);
+            if (e == QAbstractSocket::ClosingState && it != m_envios.end())
+                it->second.descarrega();
+        });
 
         // A held seat is nobody's slot; while one is held, a connection that finds no free entry
         // may still come in to present its token.
