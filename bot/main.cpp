@@ -1,4 +1,5 @@
 #include "bot/jogadorbot.h"
+#include "cli/ajuda.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,23 +10,27 @@
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("velcaBot"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
-
-    QCommandLineParser opcoes;
-    opcoes.setApplicationDescription(QStringLiteral("Jogador automático do Velca Online: senta-se à mesa e joga como uma pessoa."));
-    opcoes.addHelpOption();
-    opcoes.addVersionOption();
     const QCommandLineOption servidor(QStringLiteral("server"), QStringLiteral("Endereço do servidor."), QStringLiteral("endereço"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption porta(QStringLiteral("port"), QStringLiteral("Porta do servidor."), QStringLiteral("porta"), QStringLiteral("12336"));
     const QCommandLineOption nome(QStringLiteral("name"), QStringLiteral("Apelido à mesa."), QStringLiteral("apelido"), QStringLiteral("Robô"));
     const QCommandLineOption dupla(QStringLiteral("team"), QStringLiteral("Dupla preferida: 1 ou 2."), QStringLiteral("dupla"), QStringLiteral("1"));
     const QCommandLineOption atraso(QStringLiteral("delay"), QStringLiteral("Pausa antes de cada jogada, em milissegundos."), QStringLiteral("ms"), QStringLiteral("700"));
-    const QCommandLineOption semente(QStringLiteral("seed"), QStringLiteral("Semente dos desempates (padrão: o relógio)."), QStringLiteral("n"));
+    const QCommandLineOption semente(QStringLiteral("seed"), QStringLiteral("Semente dos desempates (padrão: o relógio)."), QStringLiteral("semente"));
     const QCommandLineOption aleatorio(QStringLiteral("random"), QStringLiteral("Joga cartas legais ao acaso, sem estratégia."));
     const QCommandLineOption detalhes(QStringLiteral("verbose"), QStringLiteral("Escreve o placar de cada mão."));
-    opcoes.addOptions({servidor, porta, nome, dupla, atraso, semente, aleatorio, detalhes});
+    const ajuda::Programa programa{ QStringLiteral("velcaBot"),
+                                    QStringLiteral("Jogador automático do Velca Online: senta-se à mesa e joga como uma pessoa."),
+                                    { servidor, porta, nome, dupla, atraso, semente, aleatorio, detalhes } };
+    if (const auto saida = ajuda::atende(argc, argv, programa))
+        return *saida;
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(programa.nome);
+    QCoreApplication::setApplicationVersion(ajuda::versao());
+    ajuda::traduzMensagensDoQt();
+
+    QCommandLineParser opcoes;
+    ajuda::preparaParser(opcoes, programa);
     opcoes.process(app);
 
     QTextStream erro(stderr);

@@ -16,18 +16,22 @@ const QString conecta = QStringLiteral("connect");
 
 } // namespace
 
+ajuda::Programa programaDoJogador()
+{
+    return { QStringLiteral("velcaOnline"),
+             QStringLiteral("Velca Online: a mesa do jogador. Sem opções, abre com o painel de conexão vazio."),
+             {
+                 { servidor, QStringLiteral("Endereço IPv4 do servidor."), QStringLiteral("endereço") },
+                 { apelido, QStringLiteral("Apelido à mesa (até 12 caracteres, sem aspas)."), QStringLiteral("apelido") },
+                 { dupla, QStringLiteral("Dupla preferida: 1 ou 2."), QStringLiteral("dupla") },
+                 { porta, QStringLiteral("Porta do servidor. Padrão: 12336."), QStringLiteral("porta") },
+                 { conecta, QStringLiteral("Conecta ao iniciar.") },
+             } };
+}
+
 void declaraOpcoes(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Velca Online: a mesa do jogador"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({
-        {servidor, QStringLiteral("Endereço IPv4 do servidor."), QStringLiteral("endereco")},
-        {apelido, QStringLiteral("Apelido (até 12 caracteres, sem aspas)."), QStringLiteral("apelido")},
-        {dupla, QStringLiteral("Dupla preferida, 1 ou 2."), QStringLiteral("dupla")},
-        {porta, QStringLiteral("Porta do servidor (padrão 12336)."), QStringLiteral("porta")},
-        {conecta, QStringLiteral("Conecta ao iniciar.")},
-    });
+    ajuda::preparaParser(parser, programaDoJogador());
 }
 
 QString aplicaOpcoes(const QCommandLineParser &parser, velca::TForm1 &janela)

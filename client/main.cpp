@@ -13,6 +13,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Help and version need no display: they are answered before the application exists.
+    if (const auto saida = ajuda::atende(argc, argv, programaDoJogador()))
+        return *saida;
+
     // Qt's X11 platform takes "-name"/"--name" for itself: keep the nickname option away from it
     // and give it back to the parser after the application has taken its own options.
     QStringList apelido;
@@ -33,7 +37,8 @@ int main(int argc, char *argv[])
 
     QApplication app(n, argumentos.data());
     QApplication::setApplicationName(QStringLiteral("velcaOnline"));
-    QApplication::setApplicationVersion(QStringLiteral("1.65"));
+    QApplication::setApplicationVersion(ajuda::versao());
+    ajuda::traduzMensagensDoQt();
 
     QCommandLineParser parser;
     declaraOpcoes(parser);

@@ -1,3 +1,4 @@
+#include "cli/ajuda.h"
 #include "server/guarda.h"
 #include "server/registro.h"
 #include "server/semjanela.h"
@@ -23,35 +24,48 @@ struct Opcoes
     ServidorSemJanela::Opcoes servidor;
 };
 
-// Exits with a message on standard error when an option cannot be used.
-Opcoes leOpcoes(const QCoreApplication &app)
+// The options, declared once for the help text and for the parser.
+struct Declaracao
 {
+    const QCommandLineOption escutar{ QStringLiteral("listen"),
+                                      QStringLiteral("Começa a escutar de imediato, como \"Iniciar\".") };
+    const QCommandLineOption semJanela{ QStringLiteral("headless"),
+                                        QStringLiteral("Sem janela: escuta de imediato e escreve o registro na saída padrão.") };
+    const QCommandLineOption porta{ QStringLiteral("port"),
+                                    QStringLiteral("Porta TCP do modo sem janela (0 escolhe uma livre)."),
+                                    QStringLiteral("porta"), QString::number(ServidorVelca::portaPadrao) };
+    const QCommandLineOption nivel{ QStringLiteral("level"),
+                                    QStringLiteral("Nível de distribuição do modo sem janela: equilibrado, medio, controlado ou liberado."),
+                                    QStringLiteral("nível"), QStringLiteral("medio") };
+    const QCommandLineOption renuncia{ QStringLiteral("revoke"),
+                                       QStringLiteral("Permite a renúncia (modo sem janela).") };
+    const QCommandLineOption registro{ QStringLiteral("record"),
+                                       QStringLiteral("Acrescenta ao arquivo uma linha JSON por mão terminada."),
+                                       QStringLiteral("arquivo") };
+    const QCommandLineOption prazo{ QStringLiteral("grace"),
+                                    QStringLiteral("Segundos em que o lugar de quem caiu no meio de uma partida fica guardado para a sua volta (0: liberado de imediato)."),
+                                    QStringLiteral("segundos"), QString::number(GuardaAssentos::prazoPadrao) };
+    const QCommandLineOption substituto{ QStringLiteral("substitute"),
+                                         QStringLiteral("Segundos de lugar guardado vazio até um robô jogar por quem caiu (0: nunca)."),
+                                         QStringLiteral("segundos"), QStringLiteral("0") };
+
+    ajuda::Programa programa() const
+    {
+        return { QStringLiteral("velcaOnlineServer"), QStringLiteral("Servidor de mesa do Velca Online."),
+                 { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto } };
+    }
+};
+
+// Exits with a message on standard error when an option cannot be used.
+Opcoes leOpcoes(const QCoreApplication &app, const Declaracao &d)
+{
+    ajuda::traduzMensagensDoQt();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Servidor de mesa do Velca Online."));
-    parser.addHelpOption();
-    const QCommandLineOption escutar(QStringLiteral("listen"),
-                                     QStringLiteral("Começa a escutar de imediato, como \"Iniciar\"."));
-    const QCommandLineOption semJanela(QStringLiteral("headless"),
-                                       QStringLiteral("Sem janela: escuta de imediato e escreve o registro na saída padrão."));
-    const QCommandLineOption porta(QStringLiteral("port"),
-                                   QStringLiteral("Porta TCP do modo sem janela (0 escolhe uma livre)."),
-                                   QStringLiteral("porta"), QString::number(ServidorVelca::portaPadrao));
-    const QCommandLineOption nivel(QStringLiteral("level"),
-                                   QStringLiteral("Nível de distribuição do modo sem janela: equilibrado, medio, controlado ou liberado."),
-                                   QStringLiteral("nivel"), QStringLiteral("medio"));
-    const QCommandLineOption renuncia(QStringLiteral("revoke"),
-                                      QStringLiteral("Permite a renúncia (modo sem janela)."));
-    const QCommandLineOption registro(QStringLiteral("record"),
-                                      QStringLiteral("Acrescenta ao arquivo uma linha JSON por mão terminada."),
-                                      QStringLiteral("arquivo"));
-    const QCommandLineOption prazo(QStringLiteral("grace"),
-                                   QStringLiteral("Segundos em que o lugar de quem caiu no meio de uma partida fica guardado para a sua volta (0: liberado de imediato)."),
-                                   QStringLiteral("segundos"), QString::number(GuardaAssentos::prazoPadrao));
-    const QCommandLineOption substituto(QStringLiteral("substitute"),
-                                        QStringLiteral("Segundos de lugar guardado vazio até um robô jogar por quem caiu (0: nunca)."),
-                                        QStringLiteral("segundos"), QStringLiteral("0"));
-    parser.addOptions({escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto});
+    ajuda::preparaParser(parser, d.programa());
     parser.process(app);
+    const QCommandLineOption &escutar = d.escutar, &semJanela = d.semJanela, &porta = d.porta, &nivel = d.nivel,
+                             &renuncia = d.renuncia, &registro = d.registro, &prazo = d.prazo,
+                             &substituto = d.substituto;
 
     Opcoes o;
     o.escutar = parser.isSet(escutar);
@@ -98,10 +112,10 @@ void ligaRegistro(RegistroMaos &registro, const Opcoes &opcoes, ServidorVelca &s
     registro.acompanha(&servidor);
 }
 
-int rodaConsole(int argc, char *argv[])
+int rodaConsole(int argc, char *argv[], const Declaracao &d)
 {
     QApplication app(argc, argv);
-    const Opcoes opcoes = leOpcoes(app);
+    const Opcoes opcoes = leOpcoes(app, d);
     ServidorVelca servidor;
     RegistroMaos registro;
     ligaRegistro(registro, opcoes, servidor);
@@ -114,10 +128,10 @@ int rodaConsole(int argc, char *argv[])
     return app.exec();
 }
 
-int rodaSemJanela(int argc, char *argv[])
+int rodaSemJanela(int argc, char *argv[], const Declaracao &d)
 {
     QCoreApplication app(argc, argv);
-    const Opcoes opcoes = leOpcoes(app);
+    const Opcoes opcoes = leOpcoes(app, d);
     ServidorVelca servidor;
     RegistroMaos registro;
     ligaRegistro(registro, opcoes, servidor);
@@ -140,9 +154,12 @@ bool pedeSemJanela(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    // Without a window the program must not need a display, so the kind of application is
-    // chosen before Qt looks at the command line.
+    // Help, version and the headless mode must not need a display, so they are settled before Qt
+    // looks at the command line.
+    const Declaracao d;
+    if (const auto saida = ajuda::atende(argc, argv, d.programa()))
+        return *saida;
     if (pedeSemJanela(argc, argv))
-        return rodaSemJanela(argc, argv);
-    return rodaConsole(argc, argv);
+        return rodaSemJanela(argc, argv, d);
+    return rodaConsole(argc, argv, d);
 }

@@ -46,7 +46,7 @@ case "$dupla" in 1|2) ;; *) echo "velca play: --team deve ser 1 ou 2" >&2; exit 
 case "$atraso" in ''|*[!0-9]*) echo "velca play: --delay deve ser um número de milissegundos" >&2; exit 2 ;; esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "velca play needs a desktop session (DISPLAY is not set)." >&2
+    echo "velca play: é preciso uma sessão gráfica (DISPLAY não está definido)." >&2
     exit 1
 fi
 for programa in velcaOnlineServer velcaBot; do
