@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 struct CabecalhoBmp {
@@ -84,6 +86,9 @@ private slots:
     void fundoDaMesa();
     void geradorReproduzOsArquivos();
     void folhaDeContato();
+    void geradorReproduzOsIcones();
+    void iconeLegivelEm16_data();
+    void iconeLegivelEm16();
 };
 
 void tst_Figuras::bitmapNosRecursos_data()
@@ -182,6 +187,76 @@ void tst_Figuras::folhaDeContato()
     // The first card of the sheet is the two of clubs, unchanged.
     const QImage c2 = QImage(QStringLiteral(":/resources/C2.bmp")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(folha.convertToFormat(QImage::Format_RGB32).copy(6, 6, 71, 96), c2);
+}
+
+void tst_Figuras::geradorReproduzOsIcones()
+{
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    QString erro;
+    QVERIFY2(rodaGerador({ QStringLiteral("--icones"), pasta.path() }, &erro), qPrintable(erro));
+
+    const QDir gerados(pasta.path());
+    const QDir guardados(QStringLiteral(VELCA_ICONES));
+    QStringList nomes = gerados.entryList(QDir::Files);
+    QCOMPARE(nomes, guardados.entryList(QDir::Files));
+    QCOMPARE(nomes.size(), 2 * 8);
+    for (const QString &n : nomes) {
+        const QImage novo = QImage(gerados.filePath(n)).convertToFormat(QImage::Format_ARGB32);
+        const QImage guardado = QImage(guardados.filePath(n)).convertToFormat(QImage::Format_ARGB32);
+        const int tamanho = n.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt();
+        QCOMPARE(novo.size(), QSize(tamanho, tamanho));
+        QCOMPARE(guardado.size(), novo.size());
+        // Antialiased drawing may round a blend differently on another processor: allow a step or two.
+        int pior = 0;
+        for (int y = 0; y < novo.height(); ++y)
+            for (int x = 0; x < novo.width(); ++x) {
+                const QRgb a = novo.pixel(x, y), b = guardado.pixel(x, y);
+                pior = std::max({ pior, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                              qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b)) });
+            }
+        QVERIFY2(pior <= 2, qPrintable(n + " differs from the committed icon by " + QString::number(pior)));
+    }
+}
+
+void tst_Figuras::iconeLegivelEm16_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("player") << "jogador-16.png";
+    QTest::newRow("server") << "servidor-16.png";
+}
+
+void tst_Figuras::iconeLegivelEm16()
+{
+    // At 16 px the icon is still a white card with a red heart on it, on a transparent ground
+    // (the player's) or a green table (the server's).
+    QFETCH(QString, nome);
+    const QImage img = QImage(QDir(QStringLiteral(VELCA_ICONES)).filePath(nome)).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(img.size(), QSize(16, 16));
+    int branco = 0, vermelho = 0, verde = 0, transparente = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() < 40)
+                ++transparente;
+            else if (c.red() > 230 && c.green() > 230 && c.blue() > 230)
+                ++branco;
+            else if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                ++vermelho;
+            else if (c.green() > c.red() + 30 && c.green() > c.blue() + 20)
+                ++verde;
+        }
+    QVERIFY2(vermelho >= 12, qPrintable(QString::number(vermelho)));
+    QVERIFY2(branco >= 20, qPrintable(QString::number(branco)));
+    // The heart sits in the middle of the card.
+    const QColor meio = img.pixelColor(8, 8);
+    QVERIFY(meio.red() > 150 && meio.green() < 90);
+    if (nome.startsWith(QLatin1String("jogador"))) {
+        QVERIFY(transparente >= 30);
+        QCOMPARE(img.pixelColor(0, 0).alpha(), 0);
+    } else {
+        QVERIFY(verde >= 20);
+    }
 }
 
 QTEST_MAIN(tst_Figuras)

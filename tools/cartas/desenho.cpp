@@ -758,6 +758,55 @@ void desenhaCartaMini(QPainter &p, const QRectF &r, bool costas, char naipe = 'H
     }
 }
 
+// One card of an icon: rounded white card, a big pip in the middle and, when it is large enough,
+// an "A" and a small pip in two corners.
+void desenhaCartaIcone(QPainter &p, const QRectF &r, char naipe, bool pipDoMeio = true)
+{
+    const QColor cor = naipe == 'H' || naipe == 'D' ? QColor(208, 0, 0) : QColor(16, 16, 16);
+    const double borda = qMax(1.0, r.width() / 40.0);
+    const double raio = qMax(1.0, r.width() * 0.09);
+    p.setPen(QPen(QColor(32, 32, 32), borda));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(r, raio, raio);
+
+    const double l = r.width() * (r.width() >= 24 ? 0.56 : 0.74);
+    if (pipDoMeio)
+        preencheNaipe(p, naipe, QRectF(r.center().x() - l / 2, r.center().y() - l / 2, l, l), cor);
+    if (r.width() < 24)
+        return;
+
+    // The index: a letter A as a path, so it scales without a font; the other corner is the
+    // same turned half way round.
+    const double a = r.width() * 0.16;
+    QPainterPath letra;
+    letra.moveTo(0, a * 1.25);
+    letra.lineTo(a * 0.4, 0);
+    letra.lineTo(a * 0.6, 0);
+    letra.lineTo(a, a * 1.25);
+    letra.lineTo(a * 0.78, a * 1.25);
+    letra.lineTo(a * 0.66, a * 0.88);
+    letra.lineTo(a * 0.34, a * 0.88);
+    letra.lineTo(a * 0.22, a * 1.25);
+    letra.closeSubpath();
+    QPainterPath furo;
+    furo.moveTo(a * 0.40, a * 0.68);
+    furo.lineTo(a * 0.5, a * 0.30);
+    furo.lineTo(a * 0.60, a * 0.68);
+    furo.closeSubpath();
+    letra = letra.subtracted(furo);
+    for (int canto = 0; canto < 2; ++canto) {
+        p.save();
+        p.translate(r.center());
+        p.rotate(180.0 * canto);
+        p.translate(-r.width() / 2 + r.width() * 0.08, -r.height() / 2 + r.width() * 0.08);
+        p.setPen(Qt::NoPen);
+        p.setBrush(cor);
+        p.drawPath(letra);
+        preencheNaipe(p, naipe, QRectF(0, a * 1.4, a, a), cor);
+        p.restore();
+    }
+}
+
 QColor fundoBotao() { return QColor(212, 208, 200); }
 
 QImage botaoAnt()
@@ -948,6 +997,56 @@ QImage botao(const QString &nome)
     if (nome == QLatin1String("distBt"))
         return botaoDist();
     return botaoTomada(nome == QLatin1String("conBt"));
+}
+
+QList<int> tamanhosDeIcone()
+{
+    return { 16, 22, 24, 32, 48, 64, 128, 256 };
+}
+
+QImage icone(int tamanho, bool servidor)
+{
+    const double s = tamanho;
+    QImage img(tamanho, tamanho, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    double escala = 1.0;
+    if (servidor) {
+        // The felt of the table, lit from the top left, with a dark rim.
+        const QRectF mesa(0.5, 0.5, s - 1, s - 1);
+        QRadialGradient luz(mesa.center() - QPointF(s / 6, s / 6), s * 0.7);
+        luz.setColorAt(0, QColor(40, 150, 70));
+        luz.setColorAt(1, QColor(10, 80, 35));
+        p.setPen(QPen(QColor(60, 36, 16), qMax(1.0, s / 20)));
+        p.setBrush(luz);
+        p.drawEllipse(mesa.adjusted(s / 40, s / 40, -s / 40, -s / 40));
+        escala = 0.72;
+    }
+    if (tamanho < 32) {
+        // Upright on whole pixels: a white card, a black edge and a big red heart.
+        const int h = int(std::lround(s * escala));
+        const int w = int(std::lround(h * 0.75));
+        const QRectF r((tamanho - w) / 2 + 0.5, (tamanho - h) / 2 + 0.5, w - 1, h - 1);
+        desenhaCartaIcone(p, r, 'H');
+    } else {
+        const double h = s * 0.78 * escala;
+        const double w = h * 0.71;
+        const QPointF centro(s / 2, s / 2);
+        // The card behind shows only its corner, so its middle pip would peep out as a blot.
+        const struct { char naipe; double dx, dy, giro; bool pip; } cartas[2] = {
+            { 'S', -0.10, 0.02, -14, false },
+            { 'H', 0.10, 0.0, 10, true },
+        };
+        for (const auto &c : cartas) {
+            p.save();
+            p.translate(centro + QPointF(c.dx * s * escala, c.dy * s * escala));
+            p.rotate(c.giro);
+            desenhaCartaIcone(p, QRectF(-w / 2, -h / 2, w, h), c.naipe, c.pip);
+            p.restore();
+        }
+    }
+    return img;
 }
 
 QList<Arquivo> arquivos()

@@ -20,6 +20,13 @@ QImage verso(const QString &nome);        // STANDARD, EGYPT, SUITS, CRYSTALS
 QImage mesa();                            // 541 x 420
 QImage botao(const QString &nome);        // antBt, distBt, conBt, termBt
 
+// The programs' icons for the desktop menus, `tamanho` x `tamanho`, transparent around: the ace of
+// hearts (in front of the ace of spades from 32 px on); the server's icon lays it on a round
+// green table. Below 32 px the card stands upright on whole pixels so it stays readable at 16.
+QImage icone(int tamanho, bool servidor);
+// The sizes installed under share/icons/hicolor/.
+QList<int> tamanhosDeIcone();
+
 struct Arquivo {
     QString nome;                         // file name inside resources/
     QByteArray bytes;

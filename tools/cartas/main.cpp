@@ -16,7 +16,9 @@ int uso()
                  "uso: cartas <pasta>                          grava as figuras em <pasta>\n"
                  "     cartas --folha <folha.png> [pasta] [--escala N]\n"
                  "                                             folha de contato das figuras de <pasta>\n"
-                 "                                             (ou recém-desenhadas), ampliada N vezes (2)\n");
+                 "                                             (ou recém-desenhadas), ampliada N vezes (2)\n"
+                 "     cartas --icones <pasta>                 grava os ícones dos programas em <pasta>\n"
+                 "                                             (jogador-N.png e servidor-N.png)\n");
     return 2;
 }
 
@@ -71,12 +73,28 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    const bool icones = args.first() == QLatin1String("--icones");
+    if (icones)
+        args.removeFirst();
     if (args.size() != 1)
         return uso();
     const QDir pasta(args.first());
     if (!pasta.exists() && !QDir().mkpath(pasta.path())) {
         std::fprintf(stderr, "cartas: não foi possível criar %s\n", qPrintable(pasta.path()));
         return 1;
+    }
+    if (icones) {
+        for (int tamanho : desenho::tamanhosDeIcone())
+            for (bool servidor : { false, true }) {
+                const QString nome = QStringLiteral("%1-%2.png")
+                                         .arg(servidor ? QStringLiteral("servidor") : QStringLiteral("jogador"))
+                                         .arg(tamanho);
+                if (!desenho::icone(tamanho, servidor).save(pasta.filePath(nome), "PNG")) {
+                    std::fprintf(stderr, "cartas: não foi possível gravar %s\n", qPrintable(pasta.filePath(nome)));
+                    return 1;
+                }
+            }
+        return 0;
     }
     for (const desenho::Arquivo &a : desenho::arquivos())
         if (!grava(pasta.filePath(a.nome), a.bytes))
