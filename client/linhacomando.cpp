@@ -21,7 +21,7 @@ ajuda::Programa programaDoJogador()
     return { QStringLiteral("velcaOnline"),
              QStringLiteral("Velca Online: a mesa do jogador. Sem opções, abre com o painel de conexão vazio."),
              {
-                 { servidor, QStringLiteral("Endereço IPv4 do servidor."), QStringLiteral("endereço") },
+                 { servidor, QStringLiteral("Endereço IPv4 ou nome do servidor."), QStringLiteral("endereço") },
                  { apelido, QStringLiteral("Apelido à mesa (até 12 caracteres, sem aspas)."), QStringLiteral("apelido") },
                  { dupla, QStringLiteral("Dupla preferida: 1 ou 2."), QStringLiteral("dupla") },
                  { porta, QStringLiteral("Porta do servidor. Padrão: 12336."), QStringLiteral("porta") },
