@@ -240,10 +240,14 @@ void tst_Instalacao::servico_data()
     QTest::addColumn<QStringList>("ambiente");
     QTest::addColumn<QStringList>("argumentos");
     QTest::newRow("nothing set") << QStringList() << QStringList{ "--headless" };
-    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=" } << QStringList{ "--headless" };
+    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=", "REGISTRO=" }
+                                    << QStringList{ "--headless" };
     QTest::newRow("port") << QStringList{ "PORTA=4000" } << QStringList{ "--headless", "--port", "4000" };
-    QTest::newRow("everything") << QStringList{ "PORTA=4000", "NIVEL=liberado", "RENUNCIA=sim" }
-                                << QStringList{ "--headless", "--port", "4000", "--level", "liberado", "--revoke" };
+    QTest::newRow("everything") << QStringList{ "PORTA=4000", "NIVEL=liberado", "RENUNCIA=sim", "REGISTRO=maos.jsonl" }
+                                << QStringList{ "--headless", "--port", "4000", "--level", "liberado", "--revoke",
+                                                "--record", "maos.jsonl" };
+    QTest::newRow("record only") << QStringList{ "REGISTRO=/srv/mesa/maos.jsonl" }
+                                 << QStringList{ "--headless", "--record", "/srv/mesa/maos.jsonl" };
     QTest::newRow("revoke refused") << QStringList{ "RENUNCIA=nao" } << QStringList{ "--headless" };
     QTest::newRow("value with a blank stays one argument")
         << QStringList{ "NIVEL=muito alto" } << QStringList{ "--headless", "--level", "muito alto" };
@@ -256,7 +260,7 @@ void tst_Instalacao::servico()
     const QString script = scriptDoServico(QStringLiteral("printf '%s\\n'"));
     QVERIFY2(!script.isEmpty(), qPrintable(leTexto(m_unidade)));
     QProcessEnvironment a = ambienteSemTela();
-    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA" })
+    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA", "REGISTRO" })
         a.remove(QString::fromLatin1(v));
     for (const QString &e : ambiente)
         a.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
@@ -274,6 +278,8 @@ void tst_Instalacao::servicoIniciaOServidor()
     a.insert(QStringLiteral("PORTA"), QStringLiteral("0"));
     a.insert(QStringLiteral("NIVEL"), QStringLiteral("controlado"));
     a.insert(QStringLiteral("RENUNCIA"), QStringLiteral("sim"));
+    const QString registro = m_destino.filePath(QStringLiteral("maos.jsonl"));
+    a.insert(QStringLiteral("REGISTRO"), registro);
     QProcess servidor;
     servidor.setProcessEnvironment(a);
     QString saida;
@@ -283,6 +289,7 @@ void tst_Instalacao::servicoIniciaOServidor()
     QVERIFY(servidor.waitForStarted());
     QTRY_VERIFY2_WITH_TIMEOUT(QRegularExpression(QStringLiteral("Porta: [1-9]\\d*")).match(saida).hasMatch(),
                               qPrintable(saida + servidor.readAllStandardError()), 30000);
+    QVERIFY(QFile::exists(registro));
     servidor.terminate();
     QVERIFY(servidor.waitForFinished(30000));
     QCOMPARE(servidor.exitStatus(), QProcess::NormalExit);
