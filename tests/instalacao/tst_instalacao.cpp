@@ -240,12 +240,14 @@ void tst_Instalacao::servico_data()
     QTest::addColumn<QStringList>("ambiente");
     QTest::addColumn<QStringList>("argumentos");
     QTest::newRow("nothing set") << QStringList() << QStringList{ "--headless" };
-    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=", "REGISTRO=" }
+    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=", "REGISTRO=", "PRAZO=", "SUBSTITUTO=" }
                                     << QStringList{ "--headless" };
     QTest::newRow("port") << QStringList{ "PORTA=4000" } << QStringList{ "--headless", "--port", "4000" };
     QTest::newRow("everything") << QStringList{ "PORTA=4000", "NIVEL=liberado", "RENUNCIA=sim", "REGISTRO=maos.jsonl" }
                                 << QStringList{ "--headless", "--port", "4000", "--level", "liberado", "--revoke",
                                                 "--record", "maos.jsonl" };
+    QTest::newRow("grace and substitute") << QStringList{ "PRAZO=0", "SUBSTITUTO=30" }
+                                          << QStringList{ "--headless", "--grace", "0", "--substitute", "30" };
     QTest::newRow("record only") << QStringList{ "REGISTRO=/srv/mesa/maos.jsonl" }
                                  << QStringList{ "--headless", "--record", "/srv/mesa/maos.jsonl" };
     QTest::newRow("revoke refused") << QStringList{ "RENUNCIA=nao" } << QStringList{ "--headless" };
@@ -260,7 +262,7 @@ void tst_Instalacao::servico()
     const QString script = scriptDoServico(QStringLiteral("printf '%s\\n'"));
     QVERIFY2(!script.isEmpty(), qPrintable(leTexto(m_unidade)));
     QProcessEnvironment a = ambienteSemTela();
-    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA", "REGISTRO" })
+    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA", "REGISTRO", "PRAZO", "SUBSTITUTO" })
         a.remove(QString::fromLatin1(v));
     for (const QString &e : ambiente)
         a.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
@@ -280,6 +282,8 @@ void tst_Instalacao::servicoIniciaOServidor()
     a.insert(QStringLiteral("RENUNCIA"), QStringLiteral("sim"));
     const QString registro = m_destino.filePath(QStringLiteral("maos.jsonl"));
     a.insert(QStringLiteral("REGISTRO"), registro);
+    a.insert(QStringLiteral("PRAZO"), QStringLiteral("60"));
+    a.insert(QStringLiteral("SUBSTITUTO"), QStringLiteral("30"));
     QProcess servidor;
     servidor.setProcessEnvironment(a);
     QString saida;
