@@ -1,10 +1,11 @@
 #include "inteiro.h"
 
+#include "citacao.h"
 #include "token.h"
 
 QString ErroConversao::mensagem() const
 {
-    return QStringLiteral("'%1' não é um número válido").arg(token);
+    return QStringLiteral("'%1' não é um número válido").arg(citaEntrada(token));
 }
 
 int paraInteiro(const QString &token)

@@ -48,11 +48,15 @@ struct Declaracao
     const QCommandLineOption substituto{ QStringLiteral("substitute"),
                                          QStringLiteral("Segundos de lugar guardado vazio até um robô jogar por quem caiu (0: nunca)."),
                                          QStringLiteral("segundos"), QStringLiteral("0") };
+    const QCommandLineOption semAssento{ QStringLiteral("unseated-timeout"),
+                                         QStringLiteral("Segundos que uma conexão pode ficar sem assento antes de ser fechada (0: sem limite; modo sem janela)."),
+                                         QStringLiteral("segundos"),
+                                         QString::number(ServidorVelca::prazoSemAssentoPadraoMs / 1000) };
 
     ajuda::Programa programa() const
     {
         return { QStringLiteral("velcaOnlineServer"), QStringLiteral("Servidor de mesa do Velca Online."),
-                 { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto } };
+                 { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto, semAssento } };
     }
 };
 
@@ -65,7 +69,7 @@ Opcoes leOpcoes(const QCoreApplication &app, const Declaracao &d)
     parser.process(app);
     const QCommandLineOption &escutar = d.escutar, &semJanela = d.semJanela, &porta = d.porta, &nivel = d.nivel,
                              &renuncia = d.renuncia, &registro = d.registro, &prazo = d.prazo,
-                             &substituto = d.substituto;
+                             &substituto = d.substituto, &semAssento = d.semAssento;
 
     Opcoes o;
     o.escutar = parser.isSet(escutar);
@@ -97,6 +101,12 @@ Opcoes leOpcoes(const QCoreApplication &app, const Declaracao &d)
         }
         *destino = segundos;
     }
+    const double segundos = parser.value(semAssento).toDouble(&ok);
+    if (!ok || segundos < 0 || segundos > 24 * 3600) {
+        std::fprintf(stderr, "Prazo sem assento inválido: %s\n", qPrintable(parser.value(semAssento)));
+        std::exit(2);
+    }
+    o.servidor.prazoSemAssentoMs = int(segundos * 1000);
     return o;
 }
 

@@ -51,6 +51,7 @@ ServidorSemJanela::ServidorSemJanela(ServidorVelca *servidor, const Opcoes &opco
     m_servidor->setRenunciaPermitida(m_opcoes.renuncia);
     m_servidor->guarda()->setPrazo(m_opcoes.prazo);
     m_servidor->guarda()->setSubstituto(m_opcoes.substituto);
+    m_servidor->setPrazoSemAssento(m_opcoes.prazoSemAssentoMs);
 }
 
 ServidorSemJanela::~ServidorSemJanela()

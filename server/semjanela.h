@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-class ServidorVelca;
+#include "server/servidor.h"
 class QSocketNotifier;
 
 // The table server for a machine without a desktop: it listens at once, writes the console's log
@@ -22,6 +22,7 @@ public:
         bool renuncia = false;
         int prazo = 120;        // seconds a dropped player's seat is held
         int substituto = 0;     // seconds before a bot plays in a held seat; 0 never
+        int prazoSemAssentoMs = ServidorVelca::prazoSemAssentoPadraoMs;
     };
 
     // The level names the operator types: "equilibrado", "medio" (or "médio"), "controlado",

@@ -1,6 +1,7 @@
 #include "servidor.h"
 
 #include "protocol/assentos.h"
+#include "protocol/citacao.h"
 #include "protocol/cp1252.h"
 #include "protocol/inteiro.h"
 #include "protocol/token.h"
@@ -31,6 +32,8 @@ ServidorVelca::ServidorVelca(QObject *parent)
     connect(m_servidor, &QTcpServer::newConnection, this, &ServidorVelca::servidorAccept);
     connect(m_guarda, &GuardaAssentos::prazoEsgotado, this, &ServidorVelca::fimDoPrazo);
     connect(m_guarda, &GuardaAssentos::horaDoSubstituto, this, &ServidorVelca::chamaSubstituto);
+    m_desdeInicio.start();
+    m_relogio = [this] { return m_desdeInicio.elapsed(); };
     for (int i = 1; i <= 4; ++i)
         m_rotulos[i] = QStringLiteral("jogador %1").arg(i);
 }
@@ -184,41 +187,55 @@ void ServidorVelca::Desconecta1Click()
 void ServidorVelca::servidorAccept()
 {
     while (QTcpSocket *c = m_servidor->nextPendingConnection()) {
-        emit log(QStringLiteral("Aceitando conexão"));
         // Every message is a small whole command meant to go out at once; waiting to coalesce
         // them would hold a relayed play back until the peer's delayed acknowledgement.
         c->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_quadros[c];
-        m_envios.emplace(c, Envio(c, m_limiteFila));
-        connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
-        connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
-        connect(c, &QTcpSocket::errorOccurred, this,
-                [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
-        // A graceful close waits for what is queued, not for what this read still holds: hand it
-        // over first, so a refusal or a farewell sent just before the close still goes out.
-        connect(c, &QTcpSocket::stateChanged, this, [this, c](QAbstractSocket::SocketState e) {
-            const auto it = m_envios.find(c);
-            if (e == QAbstractSocket::ClosingState && it != m_envios.end())
-                it->second.descarrega();
-        });
+        acolhe(c);
+    }
+}
 
-        // A held seat is nobody's slot; while one is held, a connection that finds no free entry
-        // may still come in to present its token.
-        int livre = 0;
-        for (int i = 1; i <= 4 && livre == 0; ++i)
-            if ((vazia(i) || !conectada(i)) && !m_guarda->guardado(i))
-                livre = i;
-        if (livre != 0) {
-            m_jogadores[livre] = {c, true};
-            envia(c, QStringLiteral("OK;"));
-        } else if (m_guarda->algumGuardado()) {
-            m_guarda->aceitaParaVolta(c);
-            envia(c, QStringLiteral("OK;"));
-        } else {
-            // Not kept in the table; the player program closes it when it reads FL.
-            emit log(QStringLiteral("Conexão recusada."));
-            envia(c, QStringLiteral("FL;"));
-        }
+void ServidorVelca::acolhe(QTcpSocket *c)
+{
+    emit log(QStringLiteral("Aceitando conexão"));
+    Conexao &conexao = m_quadros[c];
+    m_envios.emplace(c, Envio(c, m_limiteFila));
+    conexao.sonda = SondaConexao(c->socketDescriptor());
+    conexao.ultimoChatMs = m_relogio();
+    if (m_prazoSemAssentoMs > 0) {
+        conexao.prazo = new QTimer(c);
+        conexao.prazo->setSingleShot(true);
+        connect(conexao.prazo, &QTimer::timeout, this, [this, c] { semAssentoDemais(c); });
+        conexao.prazo->start(m_prazoSemAssentoMs);
+    }
+    connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
+    connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
+    connect(c, &QTcpSocket::errorOccurred, this,
+            [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
+    // A graceful close waits for what is queued, not for what this read still holds: hand it
+    // over first, so a refusal or a farewell sent just before the close still goes out.
+    connect(c, &QTcpSocket::stateChanged, this, [this, c](QAbstractSocket::SocketState e) {
+        const auto it = m_envios.find(c);
+        if (e == QAbstractSocket::ClosingState && it != m_envios.end())
+            it->second.descarrega();
+    });
+
+    // A held seat is nobody's slot; while one is held, a connection that finds no free entry
+    // may still come in to present its token.
+    int livre = 0;
+    for (int i = 1; i <= 4 && livre == 0; ++i)
+        if ((vazia(i) || !conectada(i)) && !m_guarda->guardado(i))
+            livre = i;
+    if (livre != 0) {
+        m_jogadores[livre] = {c, true};
+        envia(c, QStringLiteral("OK;"));
+    } else if (m_guarda->algumGuardado()) {
+        m_guarda->aceitaParaVolta(c);
+        envia(c, QStringLiteral("OK;"));
+    } else {
+        // Not kept in the table; the player program closes it when it reads FL, and the
+        // unseated bound closes it if the peer does not.
+        emit log(QStringLiteral("Conexão recusada."));
+        envia(c, QStringLiteral("FL;"));
     }
 }
 
@@ -274,11 +291,30 @@ void ServidorVelca::esvaziaAssento(int i)
 
 void ServidorVelca::servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro)
 {
-    // A peer that closes normally shows up here too; its disconnect report follows on its own.
-    if (erro == QAbstractSocket::RemoteHostClosedError || !m_quadros.count(socket))
+    const auto it = m_quadros.find(socket);
+    if (it == m_quadros.end())
         return;
+    // A peer's orderly close and its reset both show up here as a remote close, and the
+    // disconnect report follows on its own; only the reset is a lost connection.
+    if (erro == QAbstractSocket::RemoteHostClosedError) {
+        if (it->second.sonda.reiniciada())
+            emit log(QStringLiteral("conexão perdida."));
+        return;
+    }
     socket->abort();
     emit log(QStringLiteral("conexão perdida."));
+}
+
+void ServidorVelca::semAssentoDemais(QTcpSocket *socket)
+{
+    // Seated by NM, or back in a held seat with its token.
+    const int s = slotDe(socket);
+    if (!m_quadros.count(socket) || (s != 0 && m_ocupado[s]))
+        return;
+    emit log(QStringLiteral("%1: sem assento há %2 s; conexão encerrada.")
+                     .arg(quem(s))
+                     .arg(m_prazoSemAssentoMs / 1000.0));
+    socket->abort();   // runs the disconnect, which forgets the connection
 }
 
 void ServidorVelca::servidorClientRead(QTcpSocket *socket)
@@ -289,10 +325,10 @@ void ServidorVelca::servidorClientRead(QTcpSocket *socket)
         return;   // being kicked or already dropped
 
     const Lote lote(this);
-    Enquadramento &quadro = it->second;
+    Enquadramento &quadro = it->second.quadro;
     const QByteArray bloco = quadro.acrescenta(chegou);
     if (quadro.estourou()) {
-        emit log(QStringLiteral("%1: mais de %2 bytes sem fim de comando; conexão encerrada.")
+        emit log(QStringLiteral("%1: comando com mais de %2 bytes; conexão encerrada.")
                          .arg(quem(slotDe(socket)))
                          .arg(Enquadramento::limite));
         socket->abort();   // runs the disconnect, which forgets the frame
@@ -323,12 +359,16 @@ void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
                 senta(s, t);
             else if (comando == QLatin1String("OK")) {
                 m_guarda->confirma(s);
-                confirma();
+                confirma(s);
             }
             else if (comando == QLatin1String("SN"))
                 jogadaRecusada = !relayJogada(s, t);
-            else if (comando == QLatin1String("CH"))
-                relayChat(s, t);
+            else if (comando == QLatin1String("CH")) {
+                if (chatLiberado(socket, s))
+                    relayChat(s, t);
+                else
+                    t.NextToken();   // the dropped line's text is not a command
+            }
             else if (comando == QLatin1String("DS")) {
                 if (s == m_distribuidor)
                     distBtClick();
@@ -355,6 +395,13 @@ void ServidorVelca::senta(int &s, TToken &t)
     if (nome.isEmpty())
         nome = QStringLiteral("SemNome");
     const int time = lerInteiro(t);
+    if (nome.size() > limiteApelido) {
+        emit log(QStringLiteral("%1: apelido de %2 caracteres cortado em %3.")
+                         .arg(quem(s))
+                         .arg(nome.size())
+                         .arg(limiteApelido));
+        nome.truncate(limiteApelido);
+    }
 
     // The sender's own slot is never empty, so it never counts as free here.
     int escolhido = 0;
@@ -395,11 +442,16 @@ void ServidorVelca::senta(int &s, TToken &t)
         distBtClick();
 }
 
-void ServidorVelca::confirma()
+void ServidorVelca::confirma(int s)
 {
     ++m_confirmacoes;
     if (m_confirmacoes != 4)
         return;
+    // Before anyone has been seated there is no dealer to count from.
+    if (!assentoValido(m_distribuidor)) {
+        emit log(QStringLiteral("%1: confirmações sem distribuidor; ignoradas.").arg(quem(s)));
+        return;
+    }
     m_primeiro = m_distribuidor % 4 + 1;
     m_arbitro.comeca(m_primeiro);
     for (int i = 1; i <= 4; ++i)
@@ -425,6 +477,31 @@ bool ServidorVelca::relayJogada(int s, TToken &t)
     if (m_arbitro.fase() == Arbitro::Fase::Encerrada)
         emit maoEncerrada();
     return true;
+}
+
+// A token bucket per connection: rajadaChat lines at once, refilled at linhasChatPorSegundo.
+bool ServidorVelca::chatLiberado(QTcpSocket *socket, int s)
+{
+    const auto it = m_quadros.find(socket);
+    if (it == m_quadros.end())
+        return false;
+    Conexao &c = it->second;
+    const qint64 agora = m_relogio();
+    c.fichasChat = qMin<double>(rajadaChat,
+                                c.fichasChat + (agora - c.ultimoChatMs) * linhasChatPorSegundo / 1000.0);
+    c.ultimoChatMs = agora;
+    if (c.fichasChat >= 1) {
+        c.fichasChat -= 1;
+        c.chatContido = false;
+        return true;
+    }
+    if (!c.chatContido) {
+        c.chatContido = true;
+        emit log(QStringLiteral("%1: bate-papo acima de %2 linhas por segundo; linhas descartadas.")
+                         .arg(quem(s))
+                         .arg(linhasChatPorSegundo));
+    }
+    return false;
 }
 
 void ServidorVelca::relayChat(int s, TToken &t)

@@ -3,6 +3,7 @@
 #include "protocol/enquadramento.h"
 #include "server/arbitro.h"
 #include "protocol/envio.h"
+#include "protocol/sondaconexao.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -11,12 +12,16 @@
 #include <QString>
 #include <QTcpSocket>
 
+#include <QElapsedTimer>
+
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
 class GuardaAssentos;
 class QTcpServer;
+class QTimer;
 class TToken;
 namespace extensao { struct Retrato; }
 
@@ -31,6 +36,19 @@ class ServidorVelca : public QObject
 
 public:
     static constexpr quint16 portaPadrao = 12336;
+
+    // Bounds on what one peer may do. None of them is ever met by a player program in honest use;
+    // each logs a line when it acts.
+    // How long a connection may stay without a seat (no NM, or none that seated it) before it is
+    // closed, so that idle connections cannot keep a table from starting.
+    static constexpr int prazoSemAssentoPadraoMs = 30 * 1000;
+    // The longest nickname stored (the player program's box takes 12 characters); longer ones are
+    // cut to it.
+    static constexpr int limiteApelido = 32;
+    // Chat lines relayed per connection: a burst of rajadaChat lines, then linhasChatPorSegundo.
+    // The rest is dropped.
+    static constexpr int rajadaChat = 20;
+    static constexpr int linhasChatPorSegundo = 5;
 
     explicit ServidorVelca(QObject *parent = nullptr);
     ~ServidorVelca() override;
@@ -84,6 +102,15 @@ public:
     GuardaAssentos *guarda() const { return m_guarda; }
     // The name shown for a seat: a substitute bot plays under the absent player's name, marked.
     QString nomeExibido(int assento) const;
+    // 0 never closes an unseated connection.
+    void setPrazoSemAssento(int ms) { m_prazoSemAssentoMs = ms; }
+    int prazoSemAssento() const { return m_prazoSemAssentoMs; }
+    // The monotonic clock, in milliseconds, that paces the chat; tests replace it.
+    void setRelogio(std::function<qint64()> relogio) { m_relogio = std::move(relogio); }
+
+    // Takes a connection as if the listening socket had just accepted it. The server's own accept
+    // calls this; a test or a fuzzer may hand it a socket of its own making.
+    void acolhe(QTcpSocket *c);
 
 public slots:
     void Inicia1Click();
@@ -120,6 +147,18 @@ private:
         bool temConexao = false;
     };
 
+    // What the server keeps for every open connection, seated or not. It goes when the connection
+    // goes.
+    struct Conexao
+    {
+        Enquadramento quadro;
+        SondaConexao sonda;
+        QTimer *prazo = nullptr;   // a child of the socket
+        double fichasChat = rajadaChat;
+        qint64 ultimoChatMs = 0;
+        bool chatContido = false;  // lines are being dropped; logged once per burst
+    };
+
     void servidorListen();
     void servidorAccept();
     void servidorClientDisconnect(QTcpSocket *socket);
@@ -131,7 +170,9 @@ private:
 
     void trataBloco(QTcpSocket *socket, const QByteArray &bloco);
     void senta(int &s, TToken &t);
-    void confirma();
+    void confirma(int s);
+    bool chatLiberado(QTcpSocket *socket, int s);
+    void semAssentoDemais(QTcpSocket *socket);
     bool relayJogada(int s, TToken &t);
     void relayChat(int s, TToken &t);
     void acusa(int s, TToken &t);
@@ -175,7 +216,7 @@ private:
 
     QTcpServer *m_servidor;
     GuardaAssentos *m_guarda;
-    std::map<QTcpSocket *, Enquadramento> m_quadros;   // every open connection, seated or not
+    std::map<QTcpSocket *, Conexao> m_quadros;   // every open connection, seated or not
     std::map<QTcpSocket *, Envio> m_envios;            // the same connections' sending side
     int m_lotes = 0;
     qint64 m_limiteFila = Envio::limiteFila;
@@ -197,6 +238,10 @@ private:
     QRandomGenerator m_gerador;
     std::optional<quint32> m_semente;
     quint32 m_pedidos = 0;
+
+    int m_prazoSemAssentoMs = prazoSemAssentoPadraoMs;
+    QElapsedTimer m_desdeInicio;
+    std::function<qint64()> m_relogio;
 
     std::array<QString, 5> m_rotulos;
     std::array<bool, 5> m_habilitados {};

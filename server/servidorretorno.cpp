@@ -120,7 +120,7 @@ void ServidorVelca::volta(QTcpSocket *socket, int &s, TToken &t)
     // Dropped between the deal and its own acknowledgement: taking the table back acknowledges it.
     if (m_arbitro.fase() == Arbitro::Fase::Distribuida && !m_guarda->confirmou(g)) {
         m_guarda->confirma(g);
-        confirma();
+        confirma(g);
     }
 }
 

@@ -22,6 +22,7 @@ private slots:
     void programaSemTelaJogaEEncerraNoSinal();
     void opcaoInvalidaRecusada_data();
     void opcaoInvalidaRecusada();
+    void prazoSemAssentoPelaOpcao();
 };
 
 void tst_SemJanela::nomesDeNivel_data()
@@ -159,6 +160,31 @@ void tst_SemJanela::opcaoInvalidaRecusada()
     QVERIFY(servidor.waitForFinished(20000));
     QVERIFY(servidor.exitCode() != 0);
     QVERIFY(servidor.readAllStandardError().contains(mensagem));
+}
+
+// --unseated-timeout sets how long a connection may stay without a seat; a bad value is refused.
+void tst_SemJanela::prazoSemAssentoPelaOpcao()
+{
+    QProcess ruim;
+    ruim.start(QStringLiteral(VELCA_SERVIDOR_BIN), {"--headless", "--port", "0", "--unseated-timeout", "x"});
+    QVERIFY(ruim.waitForFinished(20000));
+    QVERIFY(ruim.exitCode() != 0);
+    QVERIFY(ruim.readAllStandardError().contains("x"));
+
+    QProcess servidor;
+    QByteArray saida;
+    connect(&servidor, &QProcess::readyReadStandardOutput, this, [&] { saida += servidor.readAllStandardOutput(); });
+    servidor.start(QStringLiteral(VELCA_SERVIDOR_BIN), {"--headless", "--port", "0", "--unseated-timeout", "0.5"});
+    QVERIFY(servidor.waitForStarted());
+    const QRegularExpression portaRe(QStringLiteral("Porta: (\\d+)"));
+    QTRY_VERIFY_WITH_TIMEOUT(portaRe.match(QString::fromUtf8(saida)).hasMatch(), 20000);
+    ClienteTeste ocioso;
+    QVERIFY(ocioso.conecta(portaRe.match(QString::fromUtf8(saida)).captured(1).toUShort()));
+    ESPERA(ocioso, "OK;");
+    QVERIFY(ocioso.esperaFechar(20000));
+    QTRY_VERIFY(saida.contains("Assento 1: sem assento h\xc3\xa1 0.5 s; conex\xc3\xa3o encerrada."));
+    servidor.terminate();
+    QVERIFY(servidor.waitForFinished(20000));
 }
 
 QTEST_GUILESS_MAIN(tst_SemJanela)

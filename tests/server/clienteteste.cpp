@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTest>
 
+#include <sys/socket.h>
+
 ClienteTeste::ClienteTeste(QObject *parent)
     : QObject(parent)
 {
@@ -24,6 +26,13 @@ void ClienteTeste::envia(const QByteArray &bytes)
 void ClienteTeste::fecha()
 {
     m_socket.disconnectFromHost();
+}
+
+void ClienteTeste::reinicia()
+{
+    const linger semEspera {1, 0};
+    ::setsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &semEspera, sizeof semEspera);
+    m_socket.abort();
 }
 
 QByteArray ClienteTeste::le(int n, int esperaMs)

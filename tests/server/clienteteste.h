@@ -17,6 +17,9 @@ public:
     bool conecta(quint16 porta);
     void envia(const QByteArray &bytes);
     void fecha();
+    // Drops the connection with a TCP reset (linger 0, then close), as a crashed peer or a
+    // middlebox would.
+    void reinicia();
 
     // Waits until n bytes have arrived (or the wait runs out) and takes up to n of them.
     QByteArray le(int n, int esperaMs = 5000);

@@ -148,7 +148,7 @@ void tst_EntradaRuim::comandoPartido_data()
     QTest::newRow("mid number") << QByteArray("SN %N %A") << QByteArray("%B;") << QByteArray("SN 3 %N %V;");
     QTest::newRow("before the ;") << QByteArray("SN %N %V") << QByteArray(";") << QByteArray("SN 3 %N %V;");
     QTest::newRow("mid quote, after a ; in it")
-            << QByteArray("CH \"a b;") << QByteArray("c\";") << QByteArray("CH 3 \"a b;c\";");
+            << QByteArray("CH \"a b;c") << QByteArray(" d\";") << QByteArray("CH 3 \"a b;c d\";");
     QTest::newRow("right after an escaped quote")
             << QByteArray("CH \"diz \\\"") << QByteArray("oi\\\";\";") << QByteArray("CH 3 \"diz \\\"oi\\\";\";");
     QTest::newRow("two commands, the second cut")
@@ -194,7 +194,11 @@ void tst_EntradaRuim::inundacao_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("no ; at all") << QByteArray(70 * 1024, 'a');
-    QTest::newRow("; only inside an open quote") << "CH \"" + QByteArray(70 * 1024, ';');
+    // Reads that end inside the open quote without a ";" are held, so it counts against the bound.
+    QByteArray aspasAbertas = "CH \"";
+    while (aspasAbertas.size() < 70 * 1024)
+        aspasAbertas += ";x";
+    QTest::newRow("; only inside an open quote") << aspasAbertas;
     QTest::newRow("after a whole command") << "CH \"ok\";" + QByteArray(70 * 1024, 'b');
 }
 
@@ -211,7 +215,7 @@ void tst_EntradaRuim::inundacao()
         duda->envia(bytes.mid(k, 8192));
     QVERIFY(duda->esperaFechar());
     QVERIFY(mesa.linhas.contains(
-            QStringLiteral("Assento 4: mais de 65536 bytes sem fim de comando; conexão encerrada.")));
+            QStringLiteral("Assento 4: comando com mais de 65536 bytes; conexão encerrada.")));
     QCOMPARE(MesaTeste::ateComando(mesa.porAssento[1], "FC "), QByteArray("FC 4;"));
     QCOMPARE(mesa.servidor->conectados(), 3);
     QVERIFY(mesa.servidor->entradaVazia(4));

@@ -1,0 +1,63 @@
+#include "sondaconexao.h"
+
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+SondaConexao::SondaConexao(qintptr descritor)
+{
+#ifdef Q_OS_LINUX
+    if (descritor >= 0)
+        m_copia = ::dup(int(descritor));
+#else
+    Q_UNUSED(descritor);
+#endif
+}
+
+SondaConexao::~SondaConexao()
+{
+    solta();
+}
+
+SondaConexao::SondaConexao(SondaConexao &&outra) noexcept
+    : m_copia(std::exchange(outra.m_copia, -1))
+{
+}
+
+SondaConexao &SondaConexao::operator=(SondaConexao &&outra) noexcept
+{
+    if (this != &outra) {
+        solta();
+        m_copia = std::exchange(outra.m_copia, -1);
+    }
+    return *this;
+}
+
+bool SondaConexao::reiniciada() const
+{
+#ifdef Q_OS_LINUX
+    if (m_copia < 0)
+        return false;
+    tcp_info info {};
+    socklen_t tamanho = sizeof info;
+    if (::getsockopt(m_copia, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
+        return false;
+    return info.tcpi_state == TCP_CLOSE;
+#else
+    return false;
+#endif
+}
+
+void SondaConexao::solta()
+{
+#ifdef Q_OS_LINUX
+    if (m_copia >= 0)
+        ::close(m_copia);
+#endif
+    m_copia = -1;
+}
