@@ -240,7 +240,8 @@ void tst_Instalacao::servico_data()
     QTest::addColumn<QStringList>("ambiente");
     QTest::addColumn<QStringList>("argumentos");
     QTest::newRow("nothing set") << QStringList() << QStringList{ "--headless" };
-    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=", "REGISTRO=", "PRAZO=", "SUBSTITUTO=" }
+    QTest::newRow("empty settings") << QStringList{ "PORTA=", "NIVEL=", "RENUNCIA=", "REGISTRO=", "PRAZO=", "SUBSTITUTO=",
+                                                      "SEM_ASSENTO=" }
                                     << QStringList{ "--headless" };
     QTest::newRow("port") << QStringList{ "PORTA=4000" } << QStringList{ "--headless", "--port", "4000" };
     QTest::newRow("everything") << QStringList{ "PORTA=4000", "NIVEL=liberado", "RENUNCIA=sim", "REGISTRO=maos.jsonl" }
@@ -248,6 +249,8 @@ void tst_Instalacao::servico_data()
                                                 "--record", "maos.jsonl" };
     QTest::newRow("grace and substitute") << QStringList{ "PRAZO=0", "SUBSTITUTO=30" }
                                           << QStringList{ "--headless", "--grace", "0", "--substitute", "30" };
+    QTest::newRow("unseated timeout") << QStringList{ "SEM_ASSENTO=10" }
+                                      << QStringList{ "--headless", "--unseated-timeout", "10" };
     QTest::newRow("record only") << QStringList{ "REGISTRO=/srv/mesa/maos.jsonl" }
                                  << QStringList{ "--headless", "--record", "/srv/mesa/maos.jsonl" };
     QTest::newRow("revoke refused") << QStringList{ "RENUNCIA=nao" } << QStringList{ "--headless" };
@@ -262,7 +265,7 @@ void tst_Instalacao::servico()
     const QString script = scriptDoServico(QStringLiteral("printf '%s\\n'"));
     QVERIFY2(!script.isEmpty(), qPrintable(leTexto(m_unidade)));
     QProcessEnvironment a = ambienteSemTela();
-    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA", "REGISTRO", "PRAZO", "SUBSTITUTO" })
+    for (const char *v : { "PORTA", "NIVEL", "RENUNCIA", "REGISTRO", "PRAZO", "SUBSTITUTO", "SEM_ASSENTO" })
         a.remove(QString::fromLatin1(v));
     for (const QString &e : ambiente)
         a.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
@@ -284,6 +287,7 @@ void tst_Instalacao::servicoIniciaOServidor()
     a.insert(QStringLiteral("REGISTRO"), registro);
     a.insert(QStringLiteral("PRAZO"), QStringLiteral("60"));
     a.insert(QStringLiteral("SUBSTITUTO"), QStringLiteral("30"));
+    a.insert(QStringLiteral("SEM_ASSENTO"), QStringLiteral("20"));
     QProcess servidor;
     servidor.setProcessEnvironment(a);
     QString saida;
