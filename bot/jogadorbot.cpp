@@ -18,6 +18,7 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     , m_dupla(dupla == 2 ? 2 : 1)
     , m_sorteio(1)
     , m_socket(new QTcpSocket(this))
+    , m_envio(m_socket)
 {
     QString limpo = nome;
     limpo.remove(QLatin1Char('"'));
@@ -57,6 +58,7 @@ void JogadorBot::setSemente(quint32 semente)
 void JogadorBot::conecta(const QString &endereco, quint16 porta)
 {
     m_quadro.limpa();
+    m_envio = Envio(m_socket);   // a new connection starts with nothing queued
     m_socket->connectToHost(endereco, porta);
 }
 
@@ -82,8 +84,11 @@ void JogadorBot::registra(const QString &texto) const
 
 void JogadorBot::envia(const QString &texto)
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(paraWire(texto));
+    // Out at once; a server that stopped reading for longer than the bound is a lost connection.
+    if (!m_envio.envia(paraWire(texto))) {
+        registra(QStringLiteral("o servidor não lê o que é enviado; conexão encerrada."));
+        m_socket->abort();
+    }
 }
 
 void JogadorBot::servidorConectou()

@@ -7,6 +7,7 @@
 
 #include "bot/estrategia.h"
 #include "protocol/enquadramento.h"
+#include "protocol/envio.h"
 
 #include <QObject>
 #include <QRandomGenerator>
@@ -98,6 +99,7 @@ private:
 
     QTcpSocket *m_socket;
     Enquadramento m_quadro;
+    Envio m_envio;
 
     QList<regras::Carta> m_mao;
     estrategia::EstadoMesa m_estado;

@@ -9,6 +9,7 @@ struct EnderecoServidor
 {
     QString host;
     QString erro;
+    int porta = 0;   // from "address:port"; 0 when the text names no port
 };
 
 EnderecoServidor interpretaEndereco(const QString &texto);

@@ -166,6 +166,7 @@ TForm1::TForm1(QWidget *parent)
     move(47, 167);
 
     socketServidor = new QTcpSocket(this);
+    m_envio = Envio(socketServidor);
     socketServidor->setObjectName(QStringLiteral("cliente"));
     connect(socketServidor, &QAbstractSocket::stateChanged, this, &TForm1::estadoMudou);
     connect(socketServidor, &QAbstractSocket::connected, this, &TForm1::clienteConnect);
@@ -379,8 +380,9 @@ bool TForm1::socketAtivo() const
 
 void TForm1::envia(const QString &texto)
 {
-    if (socketServidor->state() == QAbstractSocket::ConnectedState)
-        socketServidor->write(paraWire(texto));
+    // Out at once; a server that stopped reading for longer than the bound is a lost connection.
+    if (!m_envio.envia(paraWire(texto)))
+        socketServidor->abort();
 }
 
 void TForm1::caixaAdiada(Caixa tipo, const QString &texto)
@@ -414,7 +416,8 @@ void TForm1::ConBtClick()
     clienteConnecting();
     emit conexaoPedida();
     // A host name is looked up first (the socket's host lookup state counts as active).
-    socketServidor->connectToHost(endereco.host, quint16(porta), QIODevice::ReadWrite,
+    m_envio = Envio(socketServidor);   // a new connection starts with nothing queued
+    socketServidor->connectToHost(endereco.host, quint16(endereco.porta ? endereco.porta : porta), QIODevice::ReadWrite,
                                   QAbstractSocket::IPv4Protocol);
 }
 

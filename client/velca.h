@@ -7,6 +7,7 @@
 
 #include "client/rotulonome.h"
 #include "protocol/enquadramento.h"
+#include "protocol/envio.h"
 
 class QAction;
 class QComboBox;
@@ -163,6 +164,7 @@ private:
     QLabel *m_statusTexto = nullptr;
     QString m_titulo;
     Enquadramento m_enquadramento;
+    Envio m_envio;
     QAbstractSocket::SocketState m_estado = QAbstractSocket::UnconnectedState;
     bool m_erroConversaoAberto = false;
 };

@@ -1,11 +1,17 @@
+// Built twice: velcaOnlineServer, with the console window, and velcaOnlineServerHeadless
+// (VELCA_SEM_JANELA), which links neither QtGui nor QtWidgets and to which
+// "velcaOnlineServer --headless" hands over.
+
 #include "cli/ajuda.h"
 #include "server/guarda.h"
 #include "server/registro.h"
 #include "server/semjanela.h"
 #include "server/servidor.h"
+#ifndef VELCA_SEM_JANELA
 #include "server/velcaserver.h"
 
 #include <QApplication>
+#endif
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -13,6 +19,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,6 +32,7 @@ struct Opcoes
 {
     bool escutar = false;
     bool semJanela = false;
+    int mesas = 1;
     std::optional<QString> registro;
     ServidorSemJanela::Opcoes servidor;
 };
@@ -52,11 +65,14 @@ struct Declaracao
                                          QStringLiteral("Segundos que uma conexão pode ficar sem assento antes de ser fechada (0: sem limite; modo sem janela)."),
                                          QStringLiteral("segundos"),
                                          QString::number(ServidorVelca::prazoSemAssentoPadraoMs / 1000) };
+    const QCommandLineOption mesas{ QStringLiteral("tables"),
+                                    QStringLiteral("Modo sem janela: quantas mesas independentes, nas portas seguidas a partir de --port."),
+                                    QStringLiteral("n"), QStringLiteral("1") };
 
     ajuda::Programa programa() const
     {
         return { QStringLiteral("velcaOnlineServer"), QStringLiteral("Servidor de mesa do Velca Online."),
-                 { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto, semAssento } };
+                 { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto, semAssento, mesas } };
     }
 };
 
@@ -69,7 +85,8 @@ Opcoes leOpcoes(const QCoreApplication &app, const Declaracao &d)
     parser.process(app);
     const QCommandLineOption &escutar = d.escutar, &semJanela = d.semJanela, &porta = d.porta, &nivel = d.nivel,
                              &renuncia = d.renuncia, &registro = d.registro, &prazo = d.prazo,
-                             &substituto = d.substituto, &semAssento = d.semAssento;
+                             &substituto = d.substituto, &semAssento = d.semAssento,
+                             &mesas = d.mesas;
 
     Opcoes o;
     o.escutar = parser.isSet(escutar);
@@ -83,6 +100,11 @@ Opcoes leOpcoes(const QCoreApplication &app, const Declaracao &d)
         std::exit(2);
     }
     o.servidor.porta = static_cast<quint16>(p);
+    o.mesas = parser.value(mesas).toInt(&ok);
+    if (!ok || o.mesas < 1 || o.mesas > 60000 || (p != 0 && p + uint(o.mesas) - 1 > 65535)) {
+        std::fprintf(stderr, "Número de mesas inválido: %s\n", qPrintable(parser.value(mesas)));
+        std::exit(2);
+    }
     const auto n = ServidorSemJanela::nivelDoNome(parser.value(nivel));
     if (!n) {
         std::fprintf(stderr, "Nível desconhecido: %s (use equilibrado, medio, controlado ou liberado)\n",
@@ -122,6 +144,7 @@ void ligaRegistro(RegistroMaos &registro, const Opcoes &opcoes, ServidorVelca &s
     registro.acompanha(&servidor);
 }
 
+#ifndef VELCA_SEM_JANELA
 int rodaConsole(int argc, char *argv[], const Declaracao &d)
 {
     QApplication app(argc, argv);
@@ -137,19 +160,60 @@ int rodaConsole(int argc, char *argv[], const Declaracao &d)
         janela.Inicia1Click();
     return app.exec();
 }
+#endif
 
 int rodaSemJanela(int argc, char *argv[], const Declaracao &d)
 {
     QCoreApplication app(argc, argv);
     const Opcoes opcoes = leOpcoes(app, d);
-    ServidorVelca servidor;
+    const long limite = ServidorSemJanela::ampliaLimiteArquivos();
+
+    // Each table is a whole server of its own, on its own port; one record takes every table's hands.
     RegistroMaos registro;
-    ligaRegistro(registro, opcoes, servidor);
-    ServidorSemJanela semJanela(&servidor, opcoes.servidor);
-    semJanela.capturaSinais();
-    if (!semJanela.inicia())
-        return 1;
-    return app.exec();
+    std::vector<std::unique_ptr<ServidorVelca>> servidores;
+    std::vector<std::unique_ptr<ServidorSemJanela>> mesas;
+    for (int i = 0; i < opcoes.mesas; ++i) {
+        ServidorSemJanela::Opcoes o = opcoes.servidor;
+        if (opcoes.mesas > 1) {
+            o.prefixo = QStringLiteral("Mesa %1: ").arg(i + 1);
+            if (o.porta != 0)
+                o.porta = quint16(o.porta + i);
+        }
+        servidores.push_back(std::make_unique<ServidorVelca>());
+        if (i == 0)
+            ligaRegistro(registro, opcoes, *servidores.back());
+        else if (opcoes.registro)
+            registro.acompanha(servidores.back().get());
+        mesas.push_back(std::make_unique<ServidorSemJanela>(servidores.back().get(), o));
+    }
+    if (limite > 0)
+        mesas.front()->escreve(QStringLiteral("Limite de arquivos abertos: %1").arg(limite));
+    mesas.front()->capturaSinais();
+    for (const auto &m : mesas)
+        if (!m->inicia())
+            return 1;
+    const int codigo = app.exec();
+    for (const auto &s : servidores)
+        s->para();
+    return codigo;
+}
+
+#ifndef VELCA_SEM_JANELA
+// Replaces this process with the program beside it that has no window libraries, so a server on a
+// machine without a desktop does not carry them. Returns only when that program cannot be run.
+void entregaAoSemJanela(char *argv[])
+{
+#ifdef Q_OS_UNIX
+    char caminho[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    if (n <= 0)
+        return;
+    std::string programa(caminho, size_t(n));
+    programa = programa.substr(0, programa.rfind('/') + 1) + "velcaOnlineServerHeadless";
+    ::execv(programa.c_str(), argv);
+#else
+    (void)argv;
+#endif
 }
 
 bool pedeSemJanela(int argc, char *argv[])
@@ -159,6 +223,7 @@ bool pedeSemJanela(int argc, char *argv[])
             return true;
     return false;
 }
+#endif
 
 } // namespace
 
@@ -169,7 +234,13 @@ int main(int argc, char *argv[])
     const Declaracao d;
     if (const auto saida = ajuda::atende(argc, argv, d.programa()))
         return *saida;
-    if (pedeSemJanela(argc, argv))
+#ifdef VELCA_SEM_JANELA
+    return rodaSemJanela(argc, argv, d);
+#else
+    if (pedeSemJanela(argc, argv)) {
+        entregaAoSemJanela(argv);
         return rodaSemJanela(argc, argv, d);
+    }
     return rodaConsole(argc, argv, d);
+#endif
 }

@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -38,6 +39,24 @@ std::optional<int> ServidorSemJanela::nivelDoNome(const QString &nome)
     if (n == QLatin1String("liberado"))
         return 1;
     return std::nullopt;
+}
+
+long ServidorSemJanela::ampliaLimiteArquivos()
+{
+#ifdef Q_OS_UNIX
+    rlimit limite;
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0)
+        return -1;
+    if (limite.rlim_cur < limite.rlim_max) {
+        rlimit novo = limite;
+        novo.rlim_cur = limite.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &novo) == 0)
+            limite = novo;
+    }
+    return limite.rlim_cur == RLIM_INFINITY ? -1 : long(limite.rlim_cur);
+#else
+    return -1;
+#endif
 }
 
 ServidorSemJanela::ServidorSemJanela(ServidorVelca *servidor, const Opcoes &opcoes, FILE *saida,
@@ -99,7 +118,8 @@ void ServidorSemJanela::capturaSinais()
 void ServidorSemJanela::escreve(const QString &linha)
 {
     const QString carimbo = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    std::fprintf(m_saida, "%s %s\n", qPrintable(carimbo), linha.toUtf8().constData());
+    std::fprintf(m_saida, "%s %s%s\n", qPrintable(carimbo), m_opcoes.prefixo.toUtf8().constData(),
+                 linha.toUtf8().constData());
     std::fflush(m_saida);
 }
 

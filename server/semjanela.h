@@ -23,7 +23,12 @@ public:
         int prazo = 120;        // seconds a dropped player's seat is held
         int substituto = 0;     // seconds before a bot plays in a held seat; 0 never
         int prazoSemAssentoMs = ServidorVelca::prazoSemAssentoPadraoMs;
+        QString prefixo;        // put before every log line: which table, when one process runs several
     };
+
+    // Raises the process's limit of open files to the most the system allows (one process may
+    // hold many tables of four connections each); returns the limit now in force, -1 if unknown.
+    static long ampliaLimiteArquivos();
 
     // The level names the operator types: "equilibrado", "medio" (or "médio"), "controlado",
     // "liberado". Anything else has no level.
@@ -39,11 +44,13 @@ public:
     // Routes SIGINT and SIGTERM into the event loop, which then stops the server and quits.
     void capturaSinais();
 
+    // Writes one log line with its time stamp (and the table's prefix).
+    void escreve(const QString &linha);
+
 signals:
     void encerrado();
 
 private:
-    void escreve(const QString &linha);
     void encerra();
 
     ServidorVelca *m_servidor;

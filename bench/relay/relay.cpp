@@ -1,76 +1,126 @@
-// How long the table server takes to relay a play to the four players, against the round trip of
-// a bare loopback echo. The server runs in its own thread, as it would in its own process; the
-// players are raw blocking sockets in the main thread.
+// How fast the table server relays a play, measured from outside on the real headless program,
+// against two baselines timed by the same client in the same run: a bare loopback echo and a
+// minimal fan-out server (poll, one read, four writes) written here with plain POSIX sockets. Each
+// round plays legal cards of whole hands; per round it takes the latency of each play to all four
+// players (p50, p99), the server's CPU time and system calls per play, and the same for the
+// fan-out server. The figures printed are medians over the rounds, ratios taken within a round.
+// Then four velcaBot --delay 0 processes play against a fresh headless server: hands per second,
+// and the server's memory at a full table.
 //
-//   bench_relay [relays]     (default 20000)
+//   bench_relay [--plays N] [--rounds R] [--seconds S] [--server PATH] [--bot PATH] [--smoke]
+//
+// The exit code is 2 when a target against the baseline is missed (CPU per play at most 1.3 times
+// the fan-out server's, p50 at most 1.15 times, p99 at most 1.5 times, at most 8 system calls per
+// play, resident memory at most 12 MB); --smoke runs a little of everything and only fails when
+// something does not work.
 
-#include "server/servidor.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include "bench/common/medicao.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+using namespace medicao;
 
 namespace {
 
-// Reads from a blocking socket until the buffer holds what is expected, then drops it.
-bool recebe(QTcpSocket &s, QByteArray &buffer, const QByteArray &esperado)
+// The baseline: one read of a play, four writes of its relay with the receiver's relative seat.
+// Connections take seats 3, 2, 1, 4 in the order they arrive, as the real server seats the bench's
+// players. With eco set it only echoes.
+[[noreturn]] void servidorMinimo(int escutando, bool eco)
 {
-    while (!buffer.contains(esperado)) {
-        if (!s.waitForReadyRead(5000))
-            return false;
-        buffer += s.readAll();
+    const int ordem[4] = {3, 2, 1, 4};
+    std::vector<pollfd> fds {{escutando, POLLIN, 0}};
+    std::vector<int> assento {0};
+    int porAssento[5] = {-1, -1, -1, -1, -1};
+    char buf[65536];
+    for (;;) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            std::_Exit(1);
+        }
+        if (fds[0].revents & POLLIN) {
+            const int c = ::accept(escutando, nullptr, nullptr);
+            if (c >= 0) {
+                const int um = 1;
+                ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+                const int s = eco ? 0 : ordem[(fds.size() - 1) % 4];
+                if (s)
+                    porAssento[s] = c;
+                fds.push_back({c, POLLIN, 0});
+                assento.push_back(s);
+            }
+        }
+        for (size_t i = 1; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(fds[i].fd, buf + 2, sizeof buf - 2);
+            if (n <= 0) {
+                ::close(fds[i].fd);
+                fds.erase(fds.begin() + long(i));
+                assento.erase(assento.begin() + long(i));
+                --i;
+                continue;
+            }
+            if (eco) {
+                [[maybe_unused]] const ssize_t w = ::write(fds[i].fd, buf + 2, size_t(n));
+                continue;
+            }
+            // "SN n v;" becomes "SN r n v;": the two bytes in front make room for the seat.
+            const int de = assento[i];
+            for (int r = 1; r <= 4; ++r) {
+                if (porAssento[r] < 0)
+                    continue;
+                char *m = buf;
+                m[0] = 'S';
+                m[1] = 'N';
+                m[2] = ' ';
+                m[3] = char('0' + (de - r + 4) % 4 + 1);
+                [[maybe_unused]] const ssize_t w = ::write(porAssento[r], m, size_t(n) + 2);
+            }
+        }
     }
-    buffer.remove(0, buffer.indexOf(esperado) + esperado.size());
-    return true;
 }
 
-class Eco : public QTcpServer
+pid_t iniciaMinimo(bool eco, uint16_t &porta)
 {
-public:
-    Eco()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *c = nextPendingConnection())
-                connect(c, &QTcpSocket::readyRead, c, [c] {
-                    c->write(c->readAll());
-                    c->flush();
-                });
-        });
-    }
-};
-
-QString memoria(const char *campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray &linha : f.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return QString::fromLatin1(linha.mid(qstrlen(campo)).simplified());
-    return QStringLiteral("?");
+    const int l = escuta(porta);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        servidorMinimo(l, eco);
+    ::close(l);
+    return pid;
 }
 
-struct Figuras
+struct Rodada
 {
-    double p50;
-    double p99;
-    double media;
+    Percentis servidor, minimo, eco;
+    double cpuServidor = 0, cpuMinimo = 0;        // microseconds per play
+    double chamadasServidor = 0, chamadasMinimo = 0;
 };
 
-Figuras figuras(std::vector<qint64> v)
+struct Acumulado
 {
-    std::sort(v.begin(), v.end());
-    double soma = 0;
-    for (const qint64 x : v)
-        soma += double(x);
-    return {v[v.size() / 2] / 1000.0, v[v.size() * 99 / 100] / 1000.0, soma / v.size() / 1000.0};
+    int64_t cpu = 0, chamadas = 0;
+};
+
+std::string pasta(const char *argv0)
+{
+    std::string p = argv0;
+    const size_t barra = p.rfind('/');
+    return barra == std::string::npos ? std::string(".") : p.substr(0, barra);
 }
 
 int falha(const char *oque)
@@ -83,100 +133,214 @@ int falha(const char *oque)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const int relays = argc > 1 ? std::max(1000, atoi(argv[1])) : 20000;
-    const int aquecimento = 500;
-    const QString memoriaInicial = memoria("VmHWM:");
-
-    QThread linhaServidor;
-    linhaServidor.start();
-    auto *servidor = new ServidorVelca;
-    auto *eco = new Eco;
-    servidor->moveToThread(&linhaServidor);
-    eco->moveToThread(&linhaServidor);
-    quint16 portaServidor = 0, portaEco = 0;
-    QMetaObject::invokeMethod(servidor, [&] {
-        servidor->inicia(0, QHostAddress::LocalHost);
-        portaServidor = servidor->porta();
-        eco->listen(QHostAddress::LocalHost, 0);
-        portaEco = eco->serverPort();
-    }, Qt::BlockingQueuedConnection);
-    if (portaServidor == 0 || portaEco == 0)
-        return falha("could not listen on loopback");
-
-    // Four players at seats 3, 2, 1, 4 (teams 1, 2, 1, 2); the fourth seating deals.
-    QTcpSocket jogadores[4];
-    QByteArray buffers[4];
-    const char *nomes[4] = {"Ana", "Bia", "Caio", "Duda"};
-    const int times[4] = {1, 2, 1, 2};
-    for (int k = 0; k < 4; ++k) {
-        jogadores[k].connectToHost(QHostAddress::LocalHost, portaServidor);
-        if (!jogadores[k].waitForConnected(5000) || !recebe(jogadores[k], buffers[k], "OK;"))
-            return falha("a player could not join");
-        jogadores[k].setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        jogadores[k].write(QByteArray("NM \"") + nomes[k] + "\" " + QByteArray::number(times[k]) + ";");
-        jogadores[k].waitForBytesWritten(5000);
-        if (!recebe(jogadores[k], buffers[k], "\";"))
-            return falha("a player was not seated");
-    }
-    for (int k = 0; k < 4; ++k) {
-        if (!recebe(jogadores[k], buffers[k], "DK "))
-            return falha("no deal");
-        recebe(jogadores[k], buffers[k], ";");
-    }
-
-    QTcpSocket clienteEco;
-    clienteEco.connectToHost(QHostAddress::LocalHost, portaEco);
-    if (!clienteEco.waitForConnected(5000))
-        return falha("echo connection failed");
-    clienteEco.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QByteArray bufferEco;
-
-    // Duda (seat 4) plays; seats 3, 2, 1 and 4 see her as relative seats 2, 3, 4 and 1.
-    QTcpSocket &duda = jogadores[3];
-    const QByteArray jogada = "SN 3 6;";
-    const QByteArray relay[4] = {"SN 2 3 6;", "SN 3 3 6;", "SN 4 3 6;", "SN 1 3 6;"};
-
-    std::vector<qint64> tempoRelay, tempoEco;
-    tempoRelay.reserve(relays);
-    tempoEco.reserve(relays);
-    QElapsedTimer relogio;
-    for (int i = 0; i < aquecimento + relays; ++i) {
-        relogio.start();
-        clienteEco.write(jogada);
-        clienteEco.flush();
-        if (!recebe(clienteEco, bufferEco, jogada))
-            return falha("echo lost");
-        const qint64 eco_ = relogio.nsecsElapsed();
-
-        relogio.start();
-        duda.write(jogada);
-        duda.flush();
-        for (int k = 0; k < 4; ++k)
-            if (!recebe(jogadores[k], buffers[k], relay[k]))
-                return falha("relay lost");
-        const qint64 rel = relogio.nsecsElapsed();
-        if (i >= aquecimento) {
-            tempoEco.push_back(eco_);
-            tempoRelay.push_back(rel);
+    std::signal(SIGPIPE, SIG_IGN);
+    int jogadasPorRodada = 4000, rodadas = 5, segundos = 10;
+    bool fumaca = false;
+    std::string binServidor = pasta(argv[0]) + "/velcaOnlineServer";
+    std::string binBot = pasta(argv[0]) + "/velcaBot";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool temValor = i + 1 < argc;
+        if (a == "--plays" && temValor)
+            jogadasPorRodada = std::max(40, std::atoi(argv[++i]));
+        else if (a == "--rounds" && temValor)
+            rodadas = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--seconds" && temValor)
+            segundos = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--server" && temValor)
+            binServidor = argv[++i];
+        else if (a == "--bot" && temValor)
+            binBot = argv[++i];
+        else if (a == "--smoke")
+            fumaca = true;
+        else {
+            std::fprintf(stderr, "usage: bench_relay [--plays N] [--rounds R] [--seconds S] [--server PATH] [--bot PATH] [--smoke]\n");
+            return 2;
         }
     }
+    if (fumaca) {
+        jogadasPorRodada = 80;
+        rodadas = 1;
+        segundos = 1;
+    }
 
-    const Figuras e = figuras(tempoEco);
-    const Figuras r = figuras(tempoRelay);
-    std::printf("relays: %d (after %d warm-up rounds), loopback, server in its own thread\n", relays, aquecimento);
-    std::printf("echo round trip   p50 %8.1f us   p99 %8.1f us   mean %8.1f us\n", e.p50, e.p99, e.media);
-    std::printf("relay to all four p50 %8.1f us   p99 %8.1f us   mean %8.1f us\n", r.p50, r.p99, r.media);
-    std::printf("ratio relay/echo  p50 %8.2f        p99 %8.2f        (target: p50 ratio <= 3)\n",
-                r.p50 / e.p50, r.p99 / e.p99);
-    std::printf("peak memory of the process (VmHWM): %s at start, %s at the end\n",
-                qPrintable(memoriaInicial), qPrintable(memoria("VmHWM:")));
+    uint16_t portaMinimo = 0, portaEco = 0;
+    const pid_t minimo = iniciaMinimo(false, portaMinimo);
+    const pid_t eco = iniciaMinimo(true, portaEco);
+    int logServidor = -1;
+    const pid_t servidor = inicia({binServidor, "--headless", "--port", "0"}, logServidor);
+    const uint16_t portaServidor = portaDoLog(logServidor);
+    const auto fim = [&](int codigo) {
+        encerra(servidor);
+        encerra(minimo);
+        encerra(eco);
+        return codigo;
+    };
+    if (portaServidor == 0)
+        return fim(falha("the headless server did not start"));
 
-    QMetaObject::invokeMethod(servidor, [&] {
-        delete servidor;
-        delete eco;
-    }, Qt::BlockingQueuedConnection);
-    linhaServidor.quit();
-    linhaServidor.wait();
-    return r.p50 / e.p50 <= 3.0 ? 0 : 2;
+    Mesa mesa;
+    if (!mesa.senta(portaServidor))
+        return fim(falha("the players could not sit"));
+    Conexao paraMinimo[5];
+    for (const int s : {3, 2, 1, 4}) {
+        paraMinimo[s].fd = conecta(portaMinimo);
+        if (paraMinimo[s].fd < 0)
+            return fim(falha("the fan-out baseline did not answer"));
+    }
+    Conexao paraEco;
+    paraEco.fd = conecta(portaEco);
+    if (paraEco.fd < 0)
+        return fim(falha("the echo did not answer"));
+
+    Contadores cServidor(servidor), cMinimo(minimo);
+    const long rssMesa = cServidor.memoria("VmRSS:");
+    bool maoEmJogo = false;
+    std::vector<Rodada> resultado;
+    for (int r = 0; r < rodadas + 1; ++r) {   // round 0 warms up
+        std::vector<int64_t> tServidor, tMinimo, tEco;
+        Acumulado aServidor, aMinimo;
+        int feitas = 0;
+        while (feitas < jogadasPorRodada) {
+            if (!maoEmJogo) {
+                if (mesa.vazas() == 10 && !mesa.novaMao())
+                    return fim(falha("no new deal"));
+                if (!mesa.comecaMao())
+                    return fim(falha("the hand did not start"));
+                maoEmJogo = true;
+            }
+            const int64_t cpu0 = cServidor.cpuNs(), ch0 = cServidor.chamadas();
+            const int64_t cpuM0 = cMinimo.cpuNs(), chM0 = cMinimo.chamadas();
+            int assento;
+            std::string jogada;
+            while (feitas < jogadasPorRodada && mesa.proximaJogada(assento, jogada)) {
+                int64_t t = agoraNs();
+                enviaTudo(paraEco.fd, jogada);
+                if (!paraEco.ateVer(jogada))
+                    return fim(falha("echo lost"));
+                tEco.push_back(agoraNs() - t);
+
+                t = agoraNs();
+                enviaTudo(mesa.porAssento(assento).fd, jogada);
+                if (!mesa.confirmaJogada(assento, jogada))
+                    return fim(falha("a relay of the server was lost"));
+                tServidor.push_back(agoraNs() - t);
+
+                t = agoraNs();
+                enviaTudo(paraMinimo[assento].fd, jogada);
+                for (int k = 1; k <= 4; ++k)
+                    if (!paraMinimo[k].ateVer(Mesa::relay(k, assento, jogada)))
+                        return fim(falha("a relay of the baseline was lost"));
+                tMinimo.push_back(agoraNs() - t);
+                ++feitas;
+            }
+            aServidor.cpu += cServidor.cpuNs() - cpu0;
+            aServidor.chamadas += cServidor.chamadas() - ch0;
+            aMinimo.cpu += cMinimo.cpuNs() - cpuM0;
+            aMinimo.chamadas += cMinimo.chamadas() - chM0;
+            if (mesa.vazas() == 10)
+                maoEmJogo = false;
+        }
+        if (r == 0 && !fumaca)
+            continue;
+        Rodada d;
+        d.servidor = percentis(tServidor);
+        d.minimo = percentis(tMinimo);
+        d.eco = percentis(tEco);
+        d.cpuServidor = aServidor.cpu / 1000.0 / feitas;
+        d.cpuMinimo = aMinimo.cpu / 1000.0 / feitas;
+        d.chamadasServidor = double(aServidor.chamadas) / feitas;
+        d.chamadasMinimo = double(aMinimo.chamadas) / feitas;
+        resultado.push_back(d);
+        if (fumaca)
+            break;
+    }
+    const long hwmRelay = cServidor.memoria("VmHWM:");
+
+    const auto med = [&](auto campo) {
+        std::vector<double> v;
+        for (const Rodada &d : resultado)
+            v.push_back(campo(d));
+        return mediana(v);
+    };
+    const double p50s = med([](const Rodada &d) { return d.servidor.p50; });
+    const double p99s = med([](const Rodada &d) { return d.servidor.p99; });
+    const double p50m = med([](const Rodada &d) { return d.minimo.p50; });
+    const double p99m = med([](const Rodada &d) { return d.minimo.p99; });
+    const double p50e = med([](const Rodada &d) { return d.eco.p50; });
+    const double p99e = med([](const Rodada &d) { return d.eco.p99; });
+    const double rp50 = med([](const Rodada &d) { return d.servidor.p50 / d.minimo.p50; });
+    const double rp99 = med([](const Rodada &d) { return d.servidor.p99 / d.minimo.p99; });
+    const double rEco = med([](const Rodada &d) { return d.servidor.p50 / d.eco.p50; });
+    const double cpuS = med([](const Rodada &d) { return d.cpuServidor; });
+    const double cpuM = med([](const Rodada &d) { return d.cpuMinimo; });
+    const double rCpu = med([](const Rodada &d) { return d.cpuServidor / d.cpuMinimo; });
+    const double chS = med([](const Rodada &d) { return d.chamadasServidor; });
+    const double chM = med([](const Rodada &d) { return d.chamadasMinimo; });
+
+    std::printf("server: %s\n", binServidor.c_str());
+    std::printf("%d rounds of %d legal plays (medians over rounds; ratios within a round)\n",
+                int(resultado.size()), jogadasPorRodada);
+    std::printf("                          p50 us    p99 us   CPU us/play  syscalls/play\n");
+    std::printf("loopback echo           %8.1f  %8.1f\n", p50e, p99e);
+    std::printf("fan-out baseline        %8.1f  %8.1f  %11.1f  %13.1f\n", p50m, p99m, cpuM, chM);
+    std::printf("table server            %8.1f  %8.1f  %11.1f  %13.1f\n", p50s, p99s, cpuS, chS);
+    std::printf("server / baseline       %8.2f  %8.2f  %11.2f   (targets 1.15, 1.5, 1.3)\n", rp50, rp99, rCpu);
+    std::printf("server / echo p50       %8.2f\n", rEco);
+    std::printf("system calls counted by %s\n",
+                cServidor.tracepoint() ? "the raw_syscalls tracepoint (all calls)"
+                                       : "/proc/PID/io (read- and write-type calls only)");
+
+    // Hands per second: four bots that play at once, against a fresh headless server.
+    int logMesa = -1;
+    const pid_t servidorBots = inicia({binServidor, "--headless", "--port", "0"}, logMesa);
+    const uint16_t portaBots = portaDoLog(logMesa);
+    if (portaBots == 0)
+        return fim(falha("the second headless server did not start"));
+    std::vector<pid_t> bots;
+    int saidaBot = -1;
+    const char *nomes[4] = {"B1", "B2", "B3", "B4"};
+    for (int k = 0; k < 4; ++k) {
+        int fd = -1;
+        // The bot writes its hands to standard error; the first one's goes to our pipe.
+        std::vector<std::string> args {"/bin/sh", "-c",
+                                       "exec \"$0\" --server 127.0.0.1 --port \"$1\" --name \"$2\" --team \"$3\" --delay 0 --verbose 2>&1",
+                                       binBot, std::to_string(portaBots), nomes[k], std::to_string(k % 2 + 1)};
+        bots.push_back(inicia(args, fd, true));
+        if (k == 0)
+            saidaBot = fd;
+        else
+            ::close(fd);
+    }
+    Conexao logBot;
+    logBot.fd = saidaBot;
+    int maos = 0;
+    double maosPorSegundo = 0;
+    long rssBots = -1;
+    if (logBot.ateVer(": mão ", 20000)) {
+        const int64_t inicio = agoraNs();
+        const int64_t limite = inicio + int64_t(segundos) * 1000000000;
+        while (agoraNs() < limite && logBot.ateVer(": mão ", 5000))
+            ++maos;
+        maosPorSegundo = maos / ((agoraNs() - inicio) / 1e9);
+        rssBots = memoriaDe(servidorBots, "VmRSS:");
+    }
+    const long hwmBots = memoriaDe(servidorBots, "VmHWM:");
+    for (const pid_t b : bots)
+        encerra(b);
+    encerra(servidorBots);
+    std::printf("four velcaBot --delay 0: %d hands in %d s, %.0f hands/s\n", maos, segundos, maosPorSegundo);
+    std::printf("headless server memory: VmRSS %.1f MB at a full table (relay run), %.1f MB with the bots; "
+                "VmHWM %.1f MB and %.1f MB\n",
+                rssMesa / 1024.0, rssBots / 1024.0, hwmRelay / 1024.0, hwmBots / 1024.0);
+
+    fim(0);
+    if (maos == 0)
+        return falha("the bots played no hand");
+    if (fumaca)
+        return 0;
+    const bool metas = rp50 <= 1.15 && rp99 <= 1.5 && rCpu <= 1.3
+                       && (!cServidor.tracepoint() || chS <= 8.0) && std::max(rssMesa, rssBots) <= 12 * 1024;
+    std::printf("targets %s\n", metas ? "met" : "missed");
+    return metas ? 0 : 2;
 }

@@ -72,6 +72,9 @@ private slots:
     void enderecoInvalido();
     void endereco_data();
     void endereco();
+    void enderecoComPorta_data();
+    void enderecoComPorta();
+    void conectaComPorta();
     void conectaPorNome();
     void servidorNaoEncontrado();
     void linhaDeChatVisivel();
@@ -778,6 +781,42 @@ void tst_Janela::endereco_data()
     QTest::newRow("hyphen first") << "-mesa" << "" << false;
     QTest::newRow("IPv6") << "fe80::1" << "" << false;
     QTest::newRow("label over 63") << QString(64, QLatin1Char('a')) << "" << false;
+}
+
+void tst_Janela::enderecoComPorta_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("porta");
+    QTest::addColumn<bool>("aceito");
+    QTest::newRow("IPv4 and port") << "10.0.0.1:12340" << "10.0.0.1" << 12340 << true;
+    QTest::newRow("name and port") << "localhost:5" << "localhost" << 5 << true;
+    QTest::newRow("no port") << "10.0.0.1" << "10.0.0.1" << 0 << true;
+    QTest::newRow("port 0") << "10.0.0.1:0" << "" << 0 << false;
+    QTest::newRow("port too big") << "10.0.0.1:70000" << "" << 0 << false;
+    QTest::newRow("empty port") << "mesa:" << "" << 0 << false;
+    QTest::newRow("bad address") << "10.0.1:12336" << "" << 0 << false;
+    QTest::newRow("two ports") << "10.0.0.1:1:2" << "" << 0 << false;
+}
+
+void tst_Janela::enderecoComPorta()
+{
+    QFETCH(QString, texto);
+    const EnderecoServidor e = interpretaEndereco(texto);
+    QTEST(e.host, "host");
+    QTEST(e.porta, "porta");
+    QFETCH(bool, aceito);
+    QCOMPARE(e.erro.isEmpty(), aceito);
+}
+
+// The port typed after the address wins over the program's port.
+void tst_Janela::conectaComPorta()
+{
+    ServidorFalso s;
+    j->porta = 1;
+    j->servTxt->setText(QStringLiteral("127.0.0.1:%1").arg(s.servidor.serverPort()));
+    j->ConBtClick();
+    QTRY_VERIFY(s.servidor.hasPendingConnections());
 }
 
 void tst_Janela::endereco()
