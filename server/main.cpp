@@ -71,7 +71,12 @@ struct Declaracao
 
     ajuda::Programa programa() const
     {
+#ifdef VELCA_SEM_JANELA
+        return { QStringLiteral("velcaOnlineServerHeadless"),
+                 QStringLiteral("Servidor de mesa do Velca Online, sem janela (o que velcaOnlineServer --headless executa)."),
+#else
         return { QStringLiteral("velcaOnlineServer"), QStringLiteral("Servidor de mesa do Velca Online."),
+#endif
                  { escutar, semJanela, porta, nivel, renuncia, registro, prazo, substituto, semAssento, mesas } };
     }
 };
