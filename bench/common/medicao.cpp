@@ -457,4 +457,17 @@ void encerra(pid_t pid)
     ::waitpid(pid, &estado, 0);
 }
 
+std::string pastaDoPrograma(const char *argv0)
+{
+    const std::string p = argv0;
+    const size_t barra = p.rfind('/');
+    return barra == std::string::npos ? std::string(".") : p.substr(0, barra);
+}
+
+int falha(const char *bench, const char *oque)
+{
+    std::fprintf(stderr, "%s: %s\n", bench, oque);
+    return 1;
+}
+
 } // namespace medicao

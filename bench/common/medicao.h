@@ -116,4 +116,9 @@ pid_t inicia(const std::vector<std::string> &argv, int &saida, bool silencioso =
 uint16_t portaDoLog(int saida, int esperaMs = 10000);
 void encerra(pid_t pid);
 
+// The folder of the running benchmark, where the programs it starts are built too.
+std::string pastaDoPrograma(const char *argv0);
+// Writes "bench: what" to standard error; returns 1, the exit code of a benchmark that broke.
+int falha(const char *bench, const char *oque);
+
 } // namespace medicao

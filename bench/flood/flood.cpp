@@ -35,19 +35,6 @@ using namespace medicao;
 
 namespace {
 
-std::string pasta(const char *argv0)
-{
-    std::string p = argv0;
-    const size_t barra = p.rfind('/');
-    return barra == std::string::npos ? std::string(".") : p.substr(0, barra);
-}
-
-int falha(const char *oque)
-{
-    std::fprintf(stderr, "bench_flood: %s\n", oque);
-    return 1;
-}
-
 const std::string linhaChat = "CH \"" + std::string(100, 'x') + "\";";
 
 // Sends chat lines on fd until told to stop or the connection fails.
@@ -196,7 +183,7 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     int segundos = 10, jogadas = 400;
     bool fumaca = false;
-    std::string binServidor = pasta(argv[0]) + "/velcaOnlineServer";
+    std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool temValor = i + 1 < argc;
@@ -223,17 +210,17 @@ int main(int argc, char *argv[])
     const pid_t servidor1 = inicia({binServidor, "--headless", "--port", "0"}, log1);
     const uint16_t porta1 = portaDoLog(log1);
     if (porta1 == 0)
-        return falha("the headless server did not start");
+        return falha("bench_flood", "the headless server did not start");
     const long rssOcioso = memoriaDe(servidor1, "VmRSS:");
     std::vector<Conexao> leitores(3);
     const char *nomes[3] = {"Ana", "Bia", "Caio"};
     for (int k = 0; k < 3; ++k) {
         leitores[k].fd = conecta(porta1);
         if (leitores[k].fd < 0 || !leitores[k].ateVer("OK;"))
-            return falha("a player could not join");
+            return falha("bench_flood", "a player could not join");
         enviaTudo(leitores[k].fd, std::string("NM \"") + nomes[k] + "\" " + std::to_string(k % 2 + 1) + ";");
         if (!leitores[k].ateVer("\";"))
-            return falha("a player was not seated");
+            return falha("bench_flood", "a player was not seated");
     }
     Conexao surdo;
     surdo.fd = conecta(porta1);
@@ -277,17 +264,17 @@ int main(int argc, char *argv[])
     const pid_t servidor2 = inicia({binServidor, "--headless", "--port", "0"}, log2);
     const uint16_t porta2 = portaDoLog(log2);
     if (porta2 == 0)
-        return falha("the second headless server did not start");
+        return falha("bench_flood", "the second headless server did not start");
     Mesa mesa;
     if (!mesa.senta(porta2)) {
         encerra(servidor2);
-        return falha("the players could not sit");
+        return falha("bench_flood", "the players could not sit");
     }
     bool maoEmJogo = false;
     Latencias quieto, inundado;
     if (!joga(mesa, jogadas, quieto, maoEmJogo, 5000)) {
         encerra(servidor2);
-        return falha("the quiet hands did not finish");
+        return falha("bench_flood", "the quiet hands did not finish");
     }
     linhas = 0;
     const int64_t inicio = agoraNs();

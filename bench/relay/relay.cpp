@@ -116,19 +116,6 @@ struct Acumulado
     int64_t cpu = 0, chamadas = 0;
 };
 
-std::string pasta(const char *argv0)
-{
-    std::string p = argv0;
-    const size_t barra = p.rfind('/');
-    return barra == std::string::npos ? std::string(".") : p.substr(0, barra);
-}
-
-int falha(const char *oque)
-{
-    std::fprintf(stderr, "bench_relay: %s\n", oque);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -136,8 +123,8 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     int jogadasPorRodada = 4000, rodadas = 5, segundos = 10;
     bool fumaca = false;
-    std::string binServidor = pasta(argv[0]) + "/velcaOnlineServer";
-    std::string binBot = pasta(argv[0]) + "/velcaBot";
+    std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
+    std::string binBot = pastaDoPrograma(argv[0]) + "/velcaBot";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool temValor = i + 1 < argc;
@@ -177,21 +164,21 @@ int main(int argc, char *argv[])
         return codigo;
     };
     if (portaServidor == 0)
-        return fim(falha("the headless server did not start"));
+        return fim(falha("bench_relay", "the headless server did not start"));
 
     Mesa mesa;
     if (!mesa.senta(portaServidor))
-        return fim(falha("the players could not sit"));
+        return fim(falha("bench_relay", "the players could not sit"));
     Conexao paraMinimo[5];
     for (const int s : {3, 2, 1, 4}) {
         paraMinimo[s].fd = conecta(portaMinimo);
         if (paraMinimo[s].fd < 0)
-            return fim(falha("the fan-out baseline did not answer"));
+            return fim(falha("bench_relay", "the fan-out baseline did not answer"));
     }
     Conexao paraEco;
     paraEco.fd = conecta(portaEco);
     if (paraEco.fd < 0)
-        return fim(falha("the echo did not answer"));
+        return fim(falha("bench_relay", "the echo did not answer"));
 
     Contadores cServidor(servidor), cMinimo(minimo);
     const long rssMesa = cServidor.memoria("VmRSS:");
@@ -204,9 +191,9 @@ int main(int argc, char *argv[])
         while (feitas < jogadasPorRodada) {
             if (!maoEmJogo) {
                 if (mesa.vazas() == 10 && !mesa.novaMao())
-                    return fim(falha("no new deal"));
+                    return fim(falha("bench_relay", "no new deal"));
                 if (!mesa.comecaMao())
-                    return fim(falha("the hand did not start"));
+                    return fim(falha("bench_relay", "the hand did not start"));
                 maoEmJogo = true;
             }
             const int64_t cpu0 = cServidor.cpuNs(), ch0 = cServidor.chamadas();
@@ -217,20 +204,20 @@ int main(int argc, char *argv[])
                 int64_t t = agoraNs();
                 enviaTudo(paraEco.fd, jogada);
                 if (!paraEco.ateVer(jogada))
-                    return fim(falha("echo lost"));
+                    return fim(falha("bench_relay", "echo lost"));
                 tEco.push_back(agoraNs() - t);
 
                 t = agoraNs();
                 enviaTudo(mesa.porAssento(assento).fd, jogada);
                 if (!mesa.confirmaJogada(assento, jogada))
-                    return fim(falha("a relay of the server was lost"));
+                    return fim(falha("bench_relay", "a relay of the server was lost"));
                 tServidor.push_back(agoraNs() - t);
 
                 t = agoraNs();
                 enviaTudo(paraMinimo[assento].fd, jogada);
                 for (int k = 1; k <= 4; ++k)
                     if (!paraMinimo[k].ateVer(Mesa::relay(k, assento, jogada)))
-                        return fim(falha("a relay of the baseline was lost"));
+                        return fim(falha("bench_relay", "a relay of the baseline was lost"));
                 tMinimo.push_back(agoraNs() - t);
                 ++feitas;
             }
@@ -296,7 +283,7 @@ int main(int argc, char *argv[])
     const pid_t servidorBots = inicia({binServidor, "--headless", "--port", "0"}, logMesa);
     const uint16_t portaBots = portaDoLog(logMesa);
     if (portaBots == 0)
-        return fim(falha("the second headless server did not start"));
+        return fim(falha("bench_relay", "the second headless server did not start"));
     std::vector<pid_t> bots;
     int saidaBot = -1;
     const char *nomes[4] = {"B1", "B2", "B3", "B4"};
@@ -336,7 +323,7 @@ int main(int argc, char *argv[])
 
     fim(0);
     if (maos == 0)
-        return falha("the bots played no hand");
+        return falha("bench_relay", "the bots played no hand");
     if (fumaca)
         return 0;
     const bool metas = rp50 <= 1.15 && rp99 <= 1.5 && rCpu <= 1.3

@@ -31,19 +31,6 @@ using namespace medicao;
 
 namespace {
 
-std::string pasta(const char *argv0)
-{
-    std::string p = argv0;
-    const size_t barra = p.rfind('/');
-    return barra == std::string::npos ? std::string(".") : p.substr(0, barra);
-}
-
-int falha(const char *oque)
-{
-    std::fprintf(stderr, "bench_scale: %s\n", oque);
-    return 1;
-}
-
 // Reads the server's log until every table has told its port ("Mesa i: Porta: P", or "Porta: P"
 // for a single table). The ports come back by table, 1-based.
 std::vector<uint16_t> lePortas(int log, int mesas, int esperaMs)
@@ -229,7 +216,7 @@ int main(int argc, char *argv[])
     std::vector<int> ns {10, 100, 1000};
     int segundos = 20, ritmoMs = 700;
     bool fumaca = false;
-    std::string binServidor = pasta(argv[0]) + "/velcaOnlineServer";
+    std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool temValor = i + 1 < argc;
@@ -272,14 +259,14 @@ int main(int argc, char *argv[])
     for (const int n : ns) {
         Figura f;
         if (!roda(binServidor, n, segundos, ritmoMs, f))
-            return falha("the tables could not be set up");
+            return falha("bench_scale", "the tables could not be set up");
         std::printf("  %6d  %6d  %12.3f  %11.1f  %8.1f   %12.1f   %12.1f   %4d\n", f.mesas, f.jogadas, f.nucleos,
                     f.cpuPorJogada, f.rss / 1024.0, f.relay.p50, f.relay.p99, f.perdidas);
         std::fflush(stdout);
         ultima = f;
     }
     if (ultima.jogadas == 0)
-        return falha("no play was relayed");
+        return falha("bench_scale", "no play was relayed");
     if (fumaca)
         return 0;
     const bool metas = ultima.relay.p99 < 5000 && ultima.nucleos < 0.5 && ultima.perdidas == 0;
