@@ -74,7 +74,8 @@ struct Figura
     long rss = 0;
     Percentis relay;
     int jogadas = 0;
-    int perdidas = 0;
+    int perdidas = 0;   // relayed, but not as the table expected
+    int aCaminho = 0;   // still on their way when the window closed
 };
 
 // One table of the run: its players, the play on its way and when the next one is due.
@@ -193,7 +194,7 @@ bool roda(const std::string &binServidor, int n, int segundos, int ritmoMs, Figu
     const int64_t cpu = c.cpuNs() - cpu0;
     for (auto &m : mesas)
         if (m->aCaminho)
-            ++f.perdidas;
+            ++f.aCaminho;
     f.rss = c.memoria("VmRSS:");
     f.nucleos = double(cpu) / double(duracao);
     f.jogadas = int(tempos.size());
@@ -254,14 +255,14 @@ int main(int argc, char *argv[])
     }
 
     std::printf("server: %s; one play every %d ms per table, %d s per N\n", binServidor.c_str(), ritmoMs, segundos);
-    std::printf("  tables   plays  server cores  CPU us/play    RSS MB   relay p50 us   relay p99 us   lost\n");
+    std::printf("  tables   plays  server cores  CPU us/play    RSS MB   relay p50 us   relay p99 us   lost  unfinished\n");
     Figura ultima;
     for (const int n : ns) {
         Figura f;
         if (!roda(binServidor, n, segundos, ritmoMs, f))
             return falha("bench_scale", "the tables could not be set up");
-        std::printf("  %6d  %6d  %12.3f  %11.1f  %8.1f   %12.1f   %12.1f   %4d\n", f.mesas, f.jogadas, f.nucleos,
-                    f.cpuPorJogada, f.rss / 1024.0, f.relay.p50, f.relay.p99, f.perdidas);
+        std::printf("  %6d  %6d  %12.3f  %11.1f  %8.1f   %12.1f   %12.1f   %4d  %10d\n", f.mesas, f.jogadas,
+                    f.nucleos, f.cpuPorJogada, f.rss / 1024.0, f.relay.p50, f.relay.p99, f.perdidas, f.aCaminho);
         std::fflush(stdout);
         ultima = f;
     }
