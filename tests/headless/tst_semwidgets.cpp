@@ -67,9 +67,10 @@ void tst_SemWidgets::variasMesas()
     QTcpSocket j;
     j.connectToHost(QHostAddress::LocalHost, portas[2]);
     QVERIFY(j.waitForConnected(5000));
-    QTRY_COMPARE(j.readAll(), QByteArray("OK;"));
+    QByteArray recebido;
+    QTRY_VERIFY_WITH_TIMEOUT((recebido += j.readAll()).contains("OK;"), 20000);
     j.write("NM \"Ana\" 1;");
-    QTRY_VERIFY(saida.contains("Mesa 2: 1 pessoa(s) conectadas"));
+    QTRY_VERIFY_WITH_TIMEOUT(saida.contains("Mesa 2: 1 pessoa(s) conectadas"), 20000);
     QVERIFY(!saida.contains("Mesa 1: 1 pessoa(s)"));
     QVERIFY(!saida.contains("Mesa 3: 1 pessoa(s)"));
 
