@@ -15,6 +15,10 @@
 
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // How long a kicked connection may take to receive its notice before it is cut off.
@@ -28,7 +32,15 @@ ServidorVelca::ServidorVelca(QObject *parent)
     : QObject(parent)
     , m_servidor(new QTcpServer(this))
     , m_guarda(new GuardaAssentos(this))
+    , m_devolveMemoria(new QTimer(this))
 {
+    m_devolveMemoria->setSingleShot(true);
+    m_devolveMemoria->setInterval(quietudeAntesDeDevolverMs);
+    connect(m_devolveMemoria, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
     connect(m_servidor, &QTcpServer::newConnection, this, &ServidorVelca::servidorAccept);
     connect(m_guarda, &GuardaAssentos::prazoEsgotado, this, &ServidorVelca::fimDoPrazo);
     connect(m_guarda, &GuardaAssentos::horaDoSubstituto, this, &ServidorVelca::chamaSubstituto);
@@ -245,6 +257,7 @@ void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)
     socket->deleteLater();
     liberaAssento(socket);
     m_guarda->esquece(socket);
+    m_devolveMemoria->start();
 }
 
 void ServidorVelca::esquece(QTcpSocket *socket)

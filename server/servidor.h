@@ -47,6 +47,10 @@ public:
     static constexpr int limiteApelido = 32;
     // Chat lines relayed per connection: a burst of rajadaChat lines, then linhasChatPorSegundo.
     // The rest is dropped.
+    // Once connections have stopped closing for this long, the heap that served them is handed
+    // back to the system: after a burst of connect/close cycles the allocator otherwise keeps the
+    // freed memory, and a server that runs for weeks would sit above its idle footprint.
+    static constexpr int quietudeAntesDeDevolverMs = 2000;
     static constexpr int rajadaChat = 20;
     static constexpr int linhasChatPorSegundo = 5;
 
@@ -218,6 +222,7 @@ private:
     GuardaAssentos *m_guarda;
     std::map<QTcpSocket *, Conexao> m_quadros;   // every open connection, seated or not
     std::map<QTcpSocket *, Envio> m_envios;            // the same connections' sending side
+    QTimer *m_devolveMemoria;
     int m_lotes = 0;
     qint64 m_limiteFila = Envio::limiteFila;
 

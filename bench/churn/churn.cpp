@@ -85,7 +85,8 @@ struct Servidor
 };
 
 // Lets the server take in the last closes before memory is read: a fresh connection is answered
-// only after the closes queued before it have been handled.
+// only after the closes queued before it have been handled. The wait covers the server's quiet
+// time before it hands freed heap back to the system.
 void assenta(quint16 porta)
 {
     for (int i = 0; i < 3; ++i) {
@@ -93,7 +94,7 @@ void assenta(quint16 porta)
         if (s >= 0)
             ::close(s);
     }
-    QThread::msleep(300);
+    QThread::msleep(3000);
 }
 
 void roda(const QString &programa, int ciclos, bool mesaCheia)
