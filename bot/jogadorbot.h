@@ -1,21 +1,16 @@
 #pragma once
 
-// A player without a window. It joins the table the way the player program does, keeps the same
-// model of the hand, the table and the score from the commands it receives (with the shared rules),
-// and plays its own cards: legal ones only, never revoking, after a settable pause so that people at
+// A player without a window: a face of the same session the player program shows (sessao/). The
+// session joins the table, reads the server's commands and keeps the game; the bot watches it and
+// plays its own cards: legal ones only, never revoking, after a settable pause so that people at
 // the table can follow. As the leader it asks for the next deal once a hand is over.
 
 #include "bot/estrategia.h"
-#include "protocol/enquadramento.h"
-#include "protocol/envio.h"
+#include "sessao/sessao.h"
 
 #include <QObject>
 #include <QRandomGenerator>
 #include <QString>
-#include <array>
-
-class QTcpSocket;
-class TToken;
 
 class JogadorBot : public QObject
 {
@@ -36,24 +31,27 @@ public:
 
     void conecta(const QString &endereco, quint16 porta);
     void desconecta();
-    bool conectado() const;
+    bool conectado() const { return m_sessao.conectado(); }
 
     // The nickname as sent: trimmed, without double quotes, at most 12 characters.
     QString nome() const { return m_nome; }
     int dupla() const { return m_dupla; }
 
-    const QList<regras::Carta> &mao() const { return m_mao; }
-    const estrategia::EstadoMesa &estado() const { return m_estado; }
-    QString nomeDe(int assento) const;
-    int vazasJogadas() const { return m_vazasJogadas; }
-    int vez() const { return m_vez; }
-    int pontosDupla1() const { return m_pontosDupla1; }
-    int pontosDupla2() const { return m_pontosDupla2; }
-    int jogosDupla1() const { return m_jogosDupla1; }
-    int jogosDupla2() const { return m_jogosDupla2; }
-    int valorBase() const { return m_valorBase; }
-    bool lider() const { return m_lider; }
-    bool renunciaPermitida() const { return m_renunciaPermitida; }
+    const Sessao &sessao() const { return m_sessao; }
+    Sessao &sessao() { return m_sessao; }
+    QList<regras::Carta> mao() const { return m_sessao.cartasNaMao(); }
+    // What a player at the table knows, as the strategy reads it.
+    estrategia::EstadoMesa estado() const;
+    QString nomeDe(int assento) const { return m_sessao.nome(assento); }
+    int vazasJogadas() const { return m_sessao.vazasJogadas(); }
+    int vez() const { return m_sessao.vez(); }
+    int pontosDupla1() const { return m_sessao.pontosDupla1(); }
+    int pontosDupla2() const { return m_sessao.pontosDupla2(); }
+    int jogosDupla1() const { return m_sessao.jogosDupla1(); }
+    int jogosDupla2() const { return m_sessao.jogosDupla2(); }
+    int valorBase() const { return m_sessao.valorBase(); }
+    bool lider() const { return m_sessao.lider(); }
+    bool renunciaPermitida() const { return m_sessao.renunciaPermitida(); }
 
 signals:
     void conectou();
@@ -71,20 +69,6 @@ signals:
     void partidaEncerrada(int jogos1, int jogos2);
 
 private:
-    void servidorConectou();
-    void servidorLeu();
-    void servidorFechou();
-    bool despacha(const QString &comando, TToken &t);
-    void envia(const QString &texto);
-    void registra(const QString &texto) const;
-
-    void recebeMao(TToken &t);
-    void colocaNomes(TToken &t);
-    void alguemJogou(TToken &t);
-    void respostaRenuncia(TToken &t);
-    void colocaCarta(int assento, const regras::Carta &carta);
-    void encerraMao();
-
     void verificaVez();
     void joga();
     void agendaDistribuicao();
@@ -97,24 +81,9 @@ private:
     quint32 m_semente = 1;
     QRandomGenerator m_sorteio;
 
-    QTcpSocket *m_socket;
-    Enquadramento m_quadro;
-    Envio m_envio;
-
-    QList<regras::Carta> m_mao;
-    estrategia::EstadoMesa m_estado;
-    std::array<QString, 5> m_nomes;
-    int m_vazasJogadas = -1;
-    int m_vez = 0;
-    bool m_maoEmJogo = false;
+    Sessao m_sessao;
+    bool m_jaConectou = false;
     bool m_aguardaRetorno = false;   // a play went out and its relay has not come back yet
     bool m_jogadaAgendada = false;
     bool m_pedidoAgendado = false;
-    bool m_lider = false;
-    bool m_renunciaPermitida = false;
-    int m_pontosDupla1 = 0;
-    int m_pontosDupla2 = 0;
-    int m_jogosDupla1 = 0;
-    int m_jogosDupla2 = 0;
-    int m_valorBase = 1;
 };

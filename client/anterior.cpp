@@ -5,6 +5,7 @@
 #include "velca.h"
 
 #include "cardcontrol/epicard.h"
+#include "sessao/sessao.h"
 
 #include <QPushButton>
 
@@ -57,11 +58,14 @@ void TForm3::FormShow()
         c->setFace(TEPCard::Up);
         c->hide();
     }
-    if (m_jogo->vazasJogadas >= 1) {
+    if (m_jogo->sessao->vazasJogadas() >= 1) {
+        const auto &anterior = m_jogo->sessao->rodadaAnterior();
         for (int s = 1; s <= 4; ++s) {
             TEPCard *c = m_mesa->cartas[s];
-            c->setSuit(m_jogo->rodadaAnterior[s]->Suit());
-            c->setValue(m_jogo->rodadaAnterior[s]->Value());
+            if (regras::naipeValido(anterior[s].naipe)) {
+                c->setSuit(TEPCard::Tsuit(anterior[s].naipe - 1));
+                c->setValue(anterior[s].valor);
+            }
             c->show();
             c->raise();
         }

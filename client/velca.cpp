@@ -9,11 +9,8 @@
 #include "sobre.h"
 
 #include "cardcontrol/epicard.h"
-#include "regras/regras.h"
 #include "protocol/assentos.h"
-#include "protocol/cp1252.h"
-#include "protocol/inteiro.h"
-#include "protocol/token.h"
+#include "sessao/sessao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,16 +27,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
-#include <QTcpSocket>
 #include <QToolButton>
-#include <QVector>
 
 namespace velca {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcCliente, "velca.cliente")
-
 
 const QString legendaJanela = QStringLiteral("Quilar's Velca Online 1.65");
 const QString tituloPrograma = QStringLiteral("Velca Online");
@@ -114,19 +108,6 @@ QToolButton *botaoRapido(QWidget *pai, const char *nome, int x, int y, int larg,
 
 const Qt::Alignment centro = Qt::AlignHCenter | Qt::AlignTop;
 
-// Trimming takes off leading and trailing characters whose code is 32 or lower, control
-// characters included, and nothing else.
-QString apara(const QString &texto)
-{
-    int inicio = 0;
-    int fim = texto.size();
-    while (inicio < fim && texto.at(inicio).unicode() <= 32)
-        ++inicio;
-    while (fim > inicio && texto.at(fim - 1).unicode() <= 32)
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -165,26 +146,19 @@ TForm1::TForm1(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(47, 167);
 
-    socketServidor = new QTcpSocket(this);
-    m_envio = Envio(socketServidor);
-    socketServidor->setObjectName(QStringLiteral("cliente"));
-    connect(socketServidor, &QAbstractSocket::stateChanged, this, &TForm1::estadoMudou);
-    connect(socketServidor, &QAbstractSocket::connected, this, &TForm1::clienteConnect);
-    connect(socketServidor, &QAbstractSocket::readyRead, this, &TForm1::clienteRead);
-    connect(socketServidor, &QAbstractSocket::errorOccurred, this, &TForm1::clienteError);
-
+    sessao = new Sessao(lcCliente, this);
+    sessao->setObjectName(QStringLiteral("sessao"));
     FormCreate();
+    ligaSessao();
     Form2 = new sobre::TForm2(this);
     Form3 = new anterior::TForm3(this);
 }
 
 TForm1::~TForm1()
 {
-    socketServidor->disconnect(this);
+    sessao->disconnect(this);
     delete mao;
     delete mesa;
-    for (TEPCard *c : rodadaAnterior)
-        delete c;
 }
 
 void TForm1::criaControles()
@@ -341,15 +315,51 @@ void TForm1::FormCreate()
 {
     setTitulo(tituloPrograma);
     termBt->setEnabled(false);
-    pontosDupla1 = 0;
-    pontosDupla2 = 0;
     cartaLevantada = nullptr;
     mao = new TDeck(34, m_area->height() - 130, 0, this);
     mesa = new TMesa(m_area->width() / 2 - 117, m_area->height() / 2 - 38, m_area, this);
-    for (int s = 1; s <= 4; ++s)
-        rodadaAnterior[s] = new TEPCard(nullptr);
     duplaEsc->setCurrentIndex(0);
     jogRenCmb->setCurrentIndex(0);
+}
+
+// Every change of the game reaches the screen through here.
+void TForm1::ligaSessao()
+{
+    Sessao *s = sessao;
+    // The nickname and the team go out with NM as they are when the server accepts the connection.
+    s->setApelido(apara(nomeJogadorTxt->text()));
+    s->setDupla(duplaEsc->currentIndex() + 1);
+    connect(nomeJogadorTxt, &QLineEdit::textChanged, s, [s](const QString &t) { s->setApelido(apara(t)); });
+    connect(duplaEsc, &QComboBox::currentIndexChanged, s, [s](int i) { s->setDupla(i + 1); });
+
+    connect(s, &Sessao::conectou, this, &TForm1::clienteConnect);
+    connect(s, &Sessao::desconectou, this, &TForm1::clienteDisconnect);
+    connect(s, &Sessao::falhou, this, &TForm1::mostraFalha);
+    connect(s, &Sessao::lotado, this, [this] { caixaAdiada(Caixa::Erro, QStringLiteral("Servidor lotado.")); });
+    connect(s, &Sessao::estourou, this, [this] {
+        setTextoStatus(QStringLiteral("Conexão fechada: o servidor enviou um comando longo demais."));
+    });
+    connect(s, &Sessao::erroConversao, this, &TForm1::mostraErroConversao);
+
+    connect(s, &Sessao::nomeColocado, this, &TForm1::colocaNomes);
+    connect(s, &Sessao::nomesMudaram, this, &TForm1::colocaDuplas);
+    connect(s, &Sessao::jogadorSaiu, this, &TForm1::jogadorDesconectou);
+    connect(s, &Sessao::chatRecebido, this, &TForm1::chat);
+    connect(s, &Sessao::vezMudou, this, &TForm1::ehVezDo);
+    connect(s, &Sessao::minhaVezMudou, this, [this](bool minha) { minha ? ehMinhaVez() : naoMinhaVez(); });
+    connect(s, &Sessao::liderMudou, this, &TForm1::souLider);
+
+    connect(s, &Sessao::maoMudou, this, [this] { mao->mostra(*sessao); });
+    connect(s, &Sessao::maoRecebida, this, &TForm1::recebeCartas);
+    connect(s, &Sessao::trunfoMudou, this, &TForm1::preparaTrunfo);
+    connect(s, &Sessao::mesaLimpa, this, [this] { mesa->limpaMesa(); });
+    connect(s, &Sessao::cartaColocada, this, [this](int assento, const regras::Carta &carta) {
+        mesa->colocaCarta(assento, carta);
+    });
+    connect(s, &Sessao::vazaFechada, this, [this](int vencedor) { mesa->fechaVaza(vencedor); });
+    connect(s, &Sessao::renunciaJulgada, this, &TForm1::respostaRenuncia);
+    connect(s, &Sessao::maoEncerrada, this, [this](int p1, int p2) { mesa->encerraMao(p1, p2); });
+    connect(s, &Sessao::totaisMudaram, this, &TForm1::mostraTotais);
 }
 
 QString TForm1::textoStatus() const
@@ -373,16 +383,7 @@ void TForm1::setTitulo(const QString &titulo)
 
 bool TForm1::socketAtivo() const
 {
-    const auto e = socketServidor->state();
-    return e == QAbstractSocket::HostLookupState || e == QAbstractSocket::ConnectingState
-        || e == QAbstractSocket::ConnectedState;
-}
-
-void TForm1::envia(const QString &texto)
-{
-    // Out at once; a server that stopped reading for longer than the bound is a lost connection.
-    if (!m_envio.envia(paraWire(texto)))
-        socketServidor->abort();
+    return sessao->socketAtivo();
 }
 
 void TForm1::caixaAdiada(Caixa tipo, const QString &texto)
@@ -390,11 +391,6 @@ void TForm1::caixaAdiada(Caixa tipo, const QString &texto)
     // A box opened inside the read handler would hold further reads of the socket back until it
     // closes; opened from the event loop, the table keeps playing behind it.
     QMetaObject::invokeMethod(this, [this, tipo, texto] { caixa(tipo, texto, Botoes::Ok); }, Qt::QueuedConnection);
-}
-
-void TForm1::ignora(const char *comando, const QString &motivo)
-{
-    qCWarning(lcCliente, "%s ignored: %s", comando, qPrintable(motivo));
 }
 
 
@@ -416,48 +412,26 @@ void TForm1::ConBtClick()
     clienteConnecting();
     emit conexaoPedida();
     // A host name is looked up first (the socket's host lookup state counts as active).
-    m_envio = Envio(socketServidor);   // a new connection starts with nothing queued
-    socketServidor->connectToHost(endereco.host, quint16(endereco.porta ? endereco.porta : porta), QIODevice::ReadWrite,
-                                  QAbstractSocket::IPv4Protocol);
+    sessao->conecta(endereco.host, quint16(endereco.porta ? endereco.porta : porta), QAbstractSocket::IPv4Protocol);
 }
 
 void TForm1::termBtClick()
 {
-    fechaConexao();
-}
-
-void TForm1::fechaConexao()
-{
-    socketServidor->abort();
-    // abort() reports the closing through stateChanged at once; make sure it ran.
-    if (m_estado != QAbstractSocket::UnconnectedState)
-        estadoMudou(QAbstractSocket::UnconnectedState);
-}
-
-void TForm1::estadoMudou(QAbstractSocket::SocketState estado)
-{
-    const auto anterior = m_estado;
-    m_estado = estado;
-    if (estado == QAbstractSocket::UnconnectedState && anterior != QAbstractSocket::UnconnectedState)
-        clienteDisconnect();
+    sessao->fechaConexao();
 }
 
 void TForm1::clienteConnecting()
 {
-    m_enquadramento.limpa();
     setTextoStatus(QStringLiteral("Tentando estabelecer conexão com servidor."));
 }
 
 void TForm1::clienteConnect()
 {
     setTextoStatus(QStringLiteral("Conexão estabelecida."));
-    // Plays and acknowledgements are tiny and should not wait to be coalesced.
-    socketServidor->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     conBt->setEnabled(false);
     conMenuBt->setEnabled(false);
     termBt->setEnabled(true);
     termMenuBt->setEnabled(true);
-    vazasJogadas = -1;
 }
 
 void TForm1::clienteDisconnect()
@@ -473,148 +447,43 @@ void TForm1::clienteDisconnect()
 
 void TForm1::clienteError(QAbstractSocket::SocketError erro)
 {
-    // The server closing the connection is an ordinary disconnection, reported by stateChanged.
-    if (erro == QAbstractSocket::RemoteHostClosedError)
-        return;
-    const QString host = socketServidor->peerName();
-    fechaConexao();
+    sessao->clienteError(erro);
+}
+
+void TForm1::mostraFalha(QAbstractSocket::SocketError erro)
+{
     QString mensagem = QStringLiteral("Erro de conexão desconhecido");
     if (erro == QAbstractSocket::SocketTimeoutError || erro == QAbstractSocket::ConnectionRefusedError) {
         setTextoStatus(QStringLiteral("Conexão não pode ser estabelecida."));
         mensagem = QStringLiteral(" Não foi possivel estabelecer conexão com o Servidor");
     } else if (erro == QAbstractSocket::HostNotFoundError) {
         setTextoStatus(QStringLiteral("Conexão não pode ser estabelecida."));
-        mensagem = QStringLiteral("Servidor não encontrado: ") + host;
+        mensagem = QStringLiteral("Servidor não encontrado: ") + sessao->servidor();
     }
     caixaAdiada(Caixa::Simples, mensagem);
 }
 
-void TForm1::clienteRead()
+void TForm1::mostraErroConversao(const QString &mensagem)
 {
-    const QByteArray inteiros = m_enquadramento.acrescenta(socketServidor->readAll());
-    if (!inteiros.isEmpty()) {
-        TToken t;
-        t.SetText(deWire(inteiros));
-        try {
-            while (t.HasMore)
-                despacha(t);
-        } catch (const ErroConversao &e) {
-            if (m_erroConversaoAberto) {
-                qCWarning(lcCliente, "%s", qPrintable(e.mensagem()));
-            } else {
-                m_erroConversaoAberto = true;
-                const QString texto = e.mensagem();
-                QMetaObject::invokeMethod(this, [this, texto] {
-                    caixa(Caixa::Erro, texto, Botoes::Ok);
-                    m_erroConversaoAberto = false;
-                }, Qt::QueuedConnection);
-            }
-        }
-    }
-    if (m_enquadramento.estourou()) {
-        qCWarning(lcCliente, "more than %d bytes without the end of a command; connection closed",
-                 Enquadramento::limite);
-        m_enquadramento.limpa();
-        fechaConexao();
-        setTextoStatus(QStringLiteral("Conexão fechada: o servidor enviou um comando longo demais."));
-    }
-}
-
-void TForm1::despacha(TToken &t)
-{
-    const QString c = t.NextToken();
-    if (c == QLatin1String("OK")) {
-        respondeOK();
-    } else if (c == QLatin1String("FL")) {
-        fechaConexao();
-        caixaAdiada(Caixa::Erro, QStringLiteral("Servidor lotado."));
-    } else if (c == QLatin1String("DK")) {
-        recebeDK(t);
-    } else if (c == QLatin1String("NM")) {
-        colocaNomes(t);
-    } else if (c == QLatin1String("IN")) {
-        const int assento = lerInteiro(t);
-        if (assentoValido(assento))
-            ehVezDo(assento);
-        else
-            ignora("IN", QStringLiteral("seat %1").arg(assento));
-    } else if (c == QLatin1String("SN")) {
-        alguemJogou(t);
-    } else if (c == QLatin1String("CH")) {
-        chat(t);
-    } else if (c == QLatin1String("LI")) {
-        souLider(true);
-    } else if (c == QLatin1String("RE")) {
-        renunciaPermitida = true;
-    } else if (c == QLatin1String("RR")) {
-        respostaRenuncia(t);
-    } else if (c == QLatin1String("FC")) {
-        const int assento = lerInteiro(t);
-        if (assentoValido(assento))
-            jogadorDesconectou(assento);
-        else
-            ignora("FC", QStringLiteral("seat %1").arg(assento));
-    }
-}
-
-void TForm1::respondeOK()
-{
-    naoMinhaVez();
-    const QString apelido = apara(nomeJogadorTxt->text());
-    // The box refuses double quotes; a trailing backslash still gets its blank from textoCitado.
-    envia(QStringLiteral("NM ") + textoCitado(apelido) + QLatin1Char(' ') + duplaEsc->currentText()
-          + QLatin1Char(';'));
-}
-
-void TForm1::recebeDK(TToken &t)
-{
-    // All 23 numbers are read and checked before anything changes, so a bad deal leaves the hand
-    // and the table as they were and is not acknowledged.
-    TToken prova = t;
-    int n[23];
-    for (int &x : n)
-        x = lerInteiro(prova);
-    bool valido = assentoValido(n[20]) && regras::naipeValido(n[21]) && regras::valorValido(n[22]);
-    for (int i = 0; i < 10; ++i)
-        valido = valido && regras::naipeValido(n[2 * i]) && regras::valorValido(n[2 * i + 1]);
-    if (!valido) {
-        t = prova;
-        ignora("DK", QStringLiteral("card or seat out of range"));
+    // One box at a time: the session has logged every error already.
+    if (m_erroConversaoAberto)
         return;
-    }
-    mao->recebeCartas(t);
-    ehVezDo(0);
-    antBt->setEnabled(false);
-    renunciaPanel->hide();
-    renunciaPermitida = false;
-    mesa->limpaMesa();
-    vazasJogadas = 0;
-    mesa->naMesa = 0;
-    mesa->saida = 0;
-    pontosDupla1 = 0;
-    pontosDupla2 = 0;
-    preparaTrunfo(t);
-    mao->agrupaTrunfos(trunfoCard);
-    envia(QStringLiteral("OK;"));
-    souLider(false);
+    m_erroConversaoAberto = true;
+    QMetaObject::invokeMethod(this, [this, mensagem] {
+        caixa(Caixa::Erro, mensagem, Botoes::Ok);
+        m_erroConversaoAberto = false;
+    }, Qt::QueuedConnection);
 }
 
 void TForm1::distBtClick()
 {
-    if (vazasJogadas == -1 || vazasJogadas == 10)
-        envia(QStringLiteral("DS;"));
-    else
+    if (!sessao->pedeDistribuicao())
         caixa(Caixa::Aviso, QStringLiteral("Rodada em andamento"), Botoes::Ok);
 }
 
 void TForm1::envioBtClick()
 {
-    const QString texto = msgEnvio->text();
-    if (!apara(texto).isEmpty()) {
-        QString escapado = texto;
-        escapado.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        envia(QStringLiteral("CH ") + textoCitado(escapado) + QLatin1Char(';'));
-    }
+    sessao->enviaChat(msgEnvio->text());
     msgEnvio->clear();
 }
 
@@ -636,7 +505,7 @@ bool TForm1::eventFilter(QObject *objeto, QEvent *evento)
 
 void TForm1::acusaRenuncia(int assento)
 {
-    envia(QStringLiteral("AR %1;").arg(assento));
+    sessao->acusaRenuncia(assento);
 }
 
 
@@ -648,54 +517,35 @@ void TForm1::limpaNomes()
     jog4->clear();
 }
 
-void TForm1::colocaNomes(TToken &t)
+void TForm1::colocaNomes(int assento, const QString &nome)
 {
-    t.EndOfCommand = false;
-    QVector<QPair<int, QString>> pares;
-    do {
-        const int assento = lerInteiro(t);
-        pares.append({assento, t.NextToken()});
-    } while (!t.EndOfCommand);
-    for (const auto &p : pares) {
-        if (!assentoValido(p.first)) {
-            ignora("NM", QStringLiteral("seat %1").arg(p.first));
-            return;
-        }
-    }
+    if (!assentoValido(assento))
+        return;
     QLabel *rotulos[5] = {nullptr, jog1, jog2, jog3, jog4};
-    for (const auto &[assento, nome] : pares) {
-        nomes[assento] = nome;
-        rotulos[assento]->setText(nome);
-        chatBox->appendPlainText(QStringLiteral("- ") + nome + QStringLiteral(" ativo -"));
-        if (assento == 2 || assento == 4) {
-            const int item = assento == 2 ? 0 : 1;
-            jogRenCmb->setItemText(item, nome);
-            jogRenCmb->setCurrentIndex(item);
-        }
-        jogosDupla1 = 0;
-        jogosDupla2 = 0;
-        valorBase = 1;
-        pontos1Tot->setText(QStringLiteral("0"));
-        pontos2Tot->setText(QStringLiteral("0"));
+    rotulos[assento]->setText(nome);
+    chatBox->appendPlainText(QStringLiteral("- ") + nome + QStringLiteral(" ativo -"));
+    if (assento == 2 || assento == 4) {
+        const int item = assento == 2 ? 0 : 1;
+        jogRenCmb->setItemText(item, nome);
+        jogRenCmb->setCurrentIndex(item);
     }
+}
+
+void TForm1::colocaDuplas()
+{
     dupla1Nome->setPartes({jog1->text(), jog3->text()}, QStringLiteral("/"));
     dupla2Nome->setPartes({jog2->text(), jog4->text()}, QStringLiteral("/"));
 }
 
-void TForm1::jogadorDesconectou(int assento)
+void TForm1::jogadorDesconectou(int assento, const QString &nome)
 {
-    if (!assentoValido(assento) || nomes[assento].isEmpty())
-        return;
-    chatBox->appendPlainText(QStringLiteral("- ") + nomes[assento] + QStringLiteral(" saiu da mesa -"));
-    nomes[assento].clear();
+    chatBox->appendPlainText(QStringLiteral("- ") + nome + QStringLiteral(" saiu da mesa -"));
     if (assento == 2)
         jog2->clear();
     else if (assento == 3)
         jog3->clear();
     else if (assento == 4)
         jog4->clear();
-    dupla1Nome->setPartes({jog1->text(), jog3->text()}, QStringLiteral("/"));
-    dupla2Nome->setPartes({jog2->text(), jog4->text()}, QStringLiteral("/"));
 }
 
 void TForm1::ehVezDo(int assento)
@@ -707,15 +557,10 @@ void TForm1::ehVezDo(int assento)
     QLabel *rotulos[5] = {nullptr, jog1, jog2, jog3, jog4};
     if (assentoValido(assento))
         corTexto(rotulos[assento], clYellow);
-    if (assento == 1)
-        ehMinhaVez();
-    else
-        naoMinhaVez();
 }
 
 void TForm1::ehMinhaVez()
 {
-    minhaVez = true;
     setTextoStatus(QStringLiteral("Sua vez de jogar."));
     setTitulo(tituloVez);
     if (windowState() & Qt::WindowMinimized)
@@ -728,7 +573,6 @@ void TForm1::ehMinhaVez()
 
 void TForm1::naoMinhaVez()
 {
-    minhaVez = false;
     setTextoStatus(QStringLiteral("Aguarde sua vez de jogar."));
     setTitulo(tituloPrograma);
 }
@@ -738,18 +582,12 @@ void TForm1::souLider(bool lider)
     distBt->setEnabled(lider);
 }
 
-void TForm1::chat(TToken &t)
+void TForm1::chat(int assento, const QString &texto)
 {
-    const int assento = lerInteiro(t);
-    QString texto = t.NextToken();
-    if (assento == 0) {
+    if (assento == 0)
         chatBox->appendPlainText(QStringLiteral("<SERVIDOR> ") + texto);
-    } else if (assentoValido(assento)) {
-        texto.replace(QStringLiteral("\\\""), QStringLiteral("\""));
-        chatBox->appendPlainText(QLatin1Char('<') + nomes[assento] + QStringLiteral("> ") + texto);
-    } else {
-        ignora("CH", QStringLiteral("seat %1").arg(assento));
-    }
+    else
+        chatBox->appendPlainText(QLatin1Char('<') + sessao->nome(assento) + QStringLiteral("> ") + texto);
 }
 
 void TForm1::acusaBtClick()
@@ -779,66 +617,55 @@ void TForm1::Sair1Click()
 }
 
 
-void TForm1::alguemJogou(TToken &t)
+// A new deal, loaded and grouped by the session: the hand is shown already (maoMudou).
+void TForm1::recebeCartas()
 {
-    const int assento = lerInteiro(t);
-    const int naipe = lerInteiro(t);
-    const int valor = lerInteiro(t);
-    if (!assentoValido(assento) || !regras::naipeValido(naipe) || !regras::valorValido(valor)) {
-        ignora("SN", QStringLiteral("%1 %2 %3").arg(assento).arg(naipe).arg(valor));
-        return;
-    }
-    mesa->colocaCarta(assento, naipe, valor);
+    pontos1->clear();
+    pontos2->clear();
+    antBt->setEnabled(false);
+    renunciaPanel->hide();
 }
 
-void TForm1::preparaTrunfo(TToken &t)
+void TForm1::preparaTrunfo()
 {
-    const int assento = lerInteiro(t);
-    const int naipe = lerInteiro(t);
-    const int valor = lerInteiro(t);
-    jogTrunfoLb->setText(assentoValido(assento) ? nomes[assento] : QString());
-    trunfoCard->setValue(valor);
-    if (regras::naipeValido(naipe))
-        trunfoCard->setSuit(TEPCard::Tsuit(naipe - 1));
-    trunfoCard->setFace(TEPCard::Up);
+    jogTrunfoLb->setText(sessao->nome(sessao->donoTrunfo()));
+    const regras::Carta c = sessao->cartaTrunfo();
+    if (regras::naipeValido(c.naipe)) {
+        trunfoCard->setValue(c.valor);
+        trunfoCard->setSuit(TEPCard::Tsuit(c.naipe - 1));
+        trunfoCard->setFace(TEPCard::Up);
+    } else {
+        // No trump in this hand: the card shows its back.
+        trunfoCard->setFace(TEPCard::Down);
+    }
     trunfoCard->show();
-    mesa->trunfo = naipe;
 }
 
-void TForm1::respostaRenuncia(TToken &t)
+void TForm1::respostaRenuncia(int acusador, int acusado, bool correta)
 {
-    const int acusador = lerInteiro(t);
-    const int acusado = lerInteiro(t);
-    const int veredito = lerInteiro(t);
-    if (!assentoValido(acusador) || !assentoValido(acusado)) {
-        ignora("RR", QStringLiteral("seats %1 %2").arg(acusador).arg(acusado));
-        return;
-    }
-    const QString texto = nomes[acusador] + QStringLiteral(" acusou renúncia de ") + nomes[acusado]
-        + (veredito == 1 ? QStringLiteral(" CORRETAMENTE") : QStringLiteral(" INCORRETAMENTE"));
-    pontosDupla1 = 0;
-    pontosDupla2 = 0;
-    const bool adversario = acusado == 2 || acusado == 4;
-    if ((veredito == 1) == adversario)
-        pontosDupla1 = 120;
-    else
-        pontosDupla2 = 120;
+    const QString texto = sessao->nome(acusador) + QStringLiteral(" acusou renúncia de ") + sessao->nome(acusado)
+        + (correta ? QStringLiteral(" CORRETAMENTE") : QStringLiteral(" INCORRETAMENTE"));
     setTextoStatus(texto);
     chatBox->appendPlainText(QStringLiteral("- ") + texto + QStringLiteral(" -"));
-    mesa->encerraMao();
+}
+
+void TForm1::mostraTotais(int jogos1, int jogos2)
+{
+    pontos1Tot->setText(QString::number(jogos1));
+    pontos2Tot->setText(QString::number(jogos2));
 }
 
 void TForm1::escolherCarta(TEPCard *carta)
 {
-    if (!minhaVez)
+    if (!sessao->minhaVez())
         return;
     if (mesa->jogaCarta(carta))
-        naoMinhaVez();
+        sessao->naoMinhaVez();
 }
 
 void TForm1::levantarCarta(TEPCard *carta, Qt::KeyboardModifiers, int, int y)
 {
-    if (carta == cartaLevantada || y >= carta->height() - 5 || !minhaVez)
+    if (carta == cartaLevantada || y >= carta->height() - 5 || !sessao->minhaVez())
         return;
     if (cartaLevantada)
         cartaLevantada->move(cartaLevantada->x(), cartaLevantada->y() + 5);

@@ -6,8 +6,7 @@
 #include <functional>
 
 #include "client/rotulonome.h"
-#include "protocol/enquadramento.h"
-#include "protocol/envio.h"
+#include "regras/regras.h"
 
 class QAction;
 class QComboBox;
@@ -17,11 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QStatusBar;
-class QTcpSocket;
 class QToolButton;
 class QPushButton;
 class TEPCard;
-class TToken;
+class Sessao;
 class TMesa;
 class TDeck;
 namespace sobre { class TForm2; }
@@ -29,9 +27,10 @@ namespace anterior { class TForm3; }
 
 namespace velca {
 
-// The player program's main window: the connection to the table server and its dispatcher, the
-// hand, the table, names, scores, chat and the revoke accusation. All game state of one player
-// lives here, so one process can hold several players.
+// The player program's main window: the face of one session (sessao/). The session holds the
+// connection, reads the server's commands and keeps the game; the window shows each change it
+// announces and turns the player's clicks into its calls. Only what is on the screen is kept here:
+// the controls, the raised card and the application title.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -53,28 +52,14 @@ public:
     // The application title that signals the turn ("Velca Online" / "Velca Online - SUA VEZ").
     QString tituloAplicacao() const { return m_titulo; }
     bool socketAtivo() const;
-    // The unfinished tail held from the server's last reads.
-    const Enquadramento &enquadramento() const { return m_enquadramento; }
-    // Sends one message in one write; nothing when not connected.
-    void envia(const QString &texto);
 
     int porta = 12336;
 
-    // Game state.
+    // The game this window shows.
+    Sessao *sessao = nullptr;
     TMesa *mesa = nullptr;
     TDeck *mao = nullptr;
-    std::array<TEPCard *, 5> rodadaAnterior{};   // by relative seat 1..4, never shown
     TEPCard *cartaLevantada = nullptr;
-    bool minhaVez = false;
-    std::array<QString, 5> nomes;                // by relative seat 1..4
-    QTcpSocket *socketServidor = nullptr;
-    int pontosDupla1 = 0;
-    int pontosDupla2 = 0;
-    int jogosDupla1 = 0;
-    int jogosDupla2 = 0;
-    int valorBase = 1;
-    int vazasJogadas = 0;
-    bool renunciaPermitida = false;
 
     // Controls, named as in the window's layout.
     QLabel *Image1 = nullptr;
@@ -124,23 +109,27 @@ public slots:
     void clienteConnecting();
     void clienteConnect();
     void clienteDisconnect();
+    // A socket error: the session closes the connection, then the window reports it.
     void clienteError(QAbstractSocket::SocketError erro);
-    void clienteRead();
 
     // True when the key was taken (Enter while the socket is active).
     bool msgEnvioKeyDown(int tecla);
     void acusaRenuncia(int assento);
+
+    // What the session announces, shown.
     void limpaNomes();
-    void colocaNomes(TToken &t);
-    void jogadorDesconectou(int assento);
+    void colocaNomes(int assento, const QString &nome);
+    void colocaDuplas();
+    void jogadorDesconectou(int assento, const QString &nome);
     void ehVezDo(int assento);
     void ehMinhaVez();
     void naoMinhaVez();
     void souLider(bool lider);
-    void chat(TToken &t);
-    void alguemJogou(TToken &t);
-    void preparaTrunfo(TToken &t);
-    void respostaRenuncia(TToken &t);
+    void chat(int assento, const QString &texto);
+    void recebeCartas();
+    void preparaTrunfo();
+    void respostaRenuncia(int acusador, int acusado, bool correta);
+    void mostraTotais(int jogos1, int jogos2);
     void escolherCarta(TEPCard *carta);
     void levantarCarta(TEPCard *carta, Qt::KeyboardModifiers shift, int x, int y);
 
@@ -151,21 +140,15 @@ private:
     void FormCreate();
     void criaControles();
     void criaMenu();
-    void despacha(TToken &t);
-    void recebeDK(TToken &t);
-    void respondeOK();
+    void ligaSessao();
     void setTitulo(const QString &titulo);
     void caixaAdiada(Caixa tipo, const QString &texto);
-    void ignora(const char *comando, const QString &motivo);
-    void fechaConexao();
-    void estadoMudou(QAbstractSocket::SocketState estado);
+    void mostraFalha(QAbstractSocket::SocketError erro);
+    void mostraErroConversao(const QString &mensagem);
 
     QWidget *m_area = nullptr;
     QLabel *m_statusTexto = nullptr;
     QString m_titulo;
-    Enquadramento m_enquadramento;
-    Envio m_envio;
-    QAbstractSocket::SocketState m_estado = QAbstractSocket::UnconnectedState;
     bool m_erroConversaoAberto = false;
 };
 

@@ -1,10 +1,18 @@
 #include "servidorfalso.h"
 
+#include "client/velca.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "client/deck.h"
 #include "client/mesa.h"
 #include "cardcontrol/epicard.h"
+#include "sessao/sessao.h"
 
+#include <QMessageBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QToolButton>
 
@@ -32,6 +40,7 @@ private slots:
     void dkERe();
     void dkCarregaMaoETrunfo();
     void novaDistribuicaoLimpaMesa();
+    void distribuicaoComCartaRuim();
     void palavrasDesconhecidas_data();
     void palavrasDesconhecidas();
     void numeroMalformado();
@@ -74,7 +83,7 @@ void tst_Despacho::cleanup()
 // The window sends a word of its own; receiving exactly it shows that nothing went before it.
 void tst_Despacho::nadaMaisEnviado()
 {
-    j->envia(QStringLiteral("ZZ;"));
+    j->sessao->envia(QStringLiteral("ZZ;"));
     QVERIFY(s->espera("ZZ;"));
 }
 
@@ -100,7 +109,7 @@ void tst_Despacho::okRespondeNM()
     j->duplaEsc->setCurrentIndex(dupla);
     s->envia("OK;");
     QVERIFY(s->espera(enviado));
-    QVERIFY(!j->minhaVez);
+    QVERIFY(!j->sessao->minhaVez());
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
 }
 
@@ -115,9 +124,9 @@ void tst_Despacho::primeiroSentado()
 {
     s->envia("NM 1 \"Ana\";LI;");
     QTRY_VERIFY(j->distBt->isEnabled());
-    QCOMPARE(j->nomes[1], QStringLiteral("Ana"));
+    QCOMPARE(j->sessao->nome(1), QStringLiteral("Ana"));
     QCOMPARE(j->jog1->text(), QStringLiteral("Ana"));
-    QVERIFY(j->nomes[2].isEmpty());
+    QVERIFY(j->sessao->nome(2).isEmpty());
 }
 
 void tst_Despacho::textoEmWindows1252()
@@ -144,17 +153,17 @@ void tst_Despacho::dkERe()
         s->envia(l);
         QVERIFY(s->marca(*j));
     }
-    QTEST(j->renunciaPermitida, "permitida");
+    QTEST(j->sessao->renunciaPermitida(), "permitida");
     QVERIFY(s->espera("OK;"));
 }
 
 void tst_Despacho::dkCarregaMaoETrunfo()
 {
-    j->nomes[2] = QStringLiteral("Bia");
+    j->sessao->setNomes({QString(), QString(), QStringLiteral("Bia"), QString(), QString()});
     j->souLider(true);
     j->renunciaPanel->show();
     j->antBt->setEnabled(true);
-    j->pontosDupla1 = 40;
+    j->sessao->setPontos(40, 0);
     // trump hearts: the two hearts at positions 6 and 7 move to the right end
     s->envia(dk);
     QVERIFY(s->espera("OK;"));
@@ -167,7 +176,7 @@ void tst_Despacho::dkCarregaMaoETrunfo()
         QCOMPARE(c->Face(), TEPCard::Up);
         QVERIFY(!c->isHidden());
     }
-    QCOMPARE(j->mesa->trunfo, 3);
+    QCOMPARE(j->sessao->trunfo(), 3);
     QCOMPARE(j->trunfoCard->Suit(), TEPCard::hearts);
     QCOMPARE(int(j->trunfoCard->Value()), 5);
     QCOMPARE(j->trunfoCard->Face(), TEPCard::Up);
@@ -175,9 +184,9 @@ void tst_Despacho::dkCarregaMaoETrunfo()
     QVERIFY(!j->distBt->isEnabled());
     QVERIFY(!j->antBt->isEnabled());
     QVERIFY(j->renunciaPanel->isHidden());
-    QCOMPARE(j->vazasJogadas, 0);
-    QCOMPARE(j->pontosDupla1, 0);
-    QVERIFY(!j->minhaVez);
+    QCOMPARE(j->sessao->vazasJogadas(), 0);
+    QCOMPARE(j->sessao->pontosDupla1(), 0);
+    QVERIFY(!j->sessao->minhaVez());
 }
 
 void tst_Despacho::novaDistribuicaoLimpaMesa()
@@ -185,14 +194,31 @@ void tst_Despacho::novaDistribuicaoLimpaMesa()
     s->envia(dk);
     QVERIFY(s->espera("OK;"));
     s->envia("SN 2 1 5;SN 3 1 6;SN 4 1 7;SN 1 1 14;");
-    QTRY_COMPARE(j->vazasJogadas, 1);
+    QTRY_COMPARE(j->sessao->vazasJogadas(), 1);
     QVERIFY(!j->mesa->cartas[1]->isHidden());
     s->envia(dk);
     QVERIFY(s->espera("OK;"));
     for (int i = 1; i <= 4; ++i)
         QVERIFY(j->mesa->cartas[i]->isHidden());
-    QCOMPARE(j->vazasJogadas, 0);
-    QCOMPARE(j->pontosDupla1, 0);
+    QCOMPARE(j->sessao->vazasJogadas(), 0);
+    QCOMPARE(j->sessao->pontosDupla1(), 0);
+}
+
+// A card out of range is left out of the hand (its place stays empty) and the deal is answered.
+void tst_Despacho::distribuicaoComCartaRuim()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("carta inválida na distribuição: 5 2")));
+    s->envia("DK 5 2 1 3 2 2 2 3 2 4 3 2 3 3 4 2 4 3 4 4 2 3 5;");
+    QVERIFY(s->espera("OK;"));
+    QVERIFY(j->mao->cartas[1]->isHidden());
+    for (int i = 2; i <= 10; ++i) {
+        QVERIFY(!j->mao->cartas[i]->isHidden());
+        QCOMPARE(j->mao->cartas[i]->Face(), TEPCard::Up);
+    }
+    QCOMPARE(j->trunfoCard->Suit(), TEPCard::hearts);
+    QCOMPARE(j->trunfoCard->Face(), TEPCard::Up);
+    QCOMPARE(j->sessao->vazasJogadas(), 0);
+    QVERIFY(caixas.isEmpty());
 }
 
 void tst_Despacho::palavrasDesconhecidas_data()
@@ -215,7 +241,7 @@ void tst_Despacho::palavrasDesconhecidas()
     QLabel *rotulos[5] = {nullptr, j->jog1, j->jog2, j->jog3, j->jog4};
     for (int a = 1; a <= 4; ++a)
         QCOMPARE(rotulos[a]->palette().color(QPalette::WindowText) == QColor(255, 255, 0), a == vez);
-    QTEST(j->renunciaPermitida, "permitida");
+    QTEST(j->sessao->renunciaPermitida(), "permitida");
     QVERIFY(caixas.isEmpty());
 }
 
@@ -226,7 +252,7 @@ void tst_Despacho::numeroMalformado()
     QCOMPARE(caixas[0].tipo, TForm1::Caixa::Erro);
     QVERIFY(caixas[0].texto.contains(QLatin1String("'x'")));
     QVERIFY(!j->distBt->isEnabled());
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::ConnectedState);
     s->envia("LI;");
     QTRY_VERIFY(j->distBt->isEnabled());
     QCOMPARE(caixas.size(), 1);
@@ -277,7 +303,7 @@ void tst_Despacho::comandoPartido()
         pendente += p;
         // every piece but the last leaves an unfinished command held for the next read
         if (&p != &partes.last())
-            QTRY_COMPARE(j->enquadramento().pendente(), pendente);
+            QTRY_COMPARE(j->sessao->enquadramento().pendente(), pendente);
     }
     QTRY_VERIFY(j->chatBox->toPlainText().endsWith(linha));
     QVERIFY(caixas.isEmpty());
@@ -285,41 +311,26 @@ void tst_Despacho::comandoPartido()
 
 void tst_Despacho::foraDeFaixa_data()
 {
-    QTest::addColumn<QByteArray>("texto");
-    QTest::newRow("SN seat 5") << QByteArray("SN 5 1 2;");
-    QTest::newRow("SN seat 0") << QByteArray("SN 0 1 2;");
-    QTest::newRow("SN suit 9") << QByteArray("SN 1 9 2;");
-    QTest::newRow("SN value 8") << QByteArray("SN 1 1 8;");
-    QTest::newRow("SN value 300") << QByteArray("SN 1 1 300;");
-    QTest::newRow("IN seat 7") << QByteArray("IN 7;");
-    QTest::newRow("IN seat -1") << QByteArray("IN -1;");
-    QTest::newRow("FC seat 0") << QByteArray("FC 0;");
-    QTest::newRow("CH seat 5") << QByteArray("CH 5 \"x\";");
-    QTest::newRow("NM with one bad seat") << QByteArray("NM 1 \"A\" 9 \"B\";");
-    QTest::newRow("RR accused 6") << QByteArray("RR 1 6 1;");
-    QTest::newRow("DK suit 5") << QByteArray("DK 5 2 1 3 2 2 2 3 2 4 3 2 3 3 4 2 4 3 4 4 2 4 5;");
-    QTest::newRow("DK value 9") << QByteArray("DK 1 9 1 3 2 2 2 3 2 4 3 2 3 3 4 2 4 3 4 4 2 4 5;");
-    QTest::newRow("DK trump seat 0") << QByteArray("DK 1 2 1 3 2 2 2 3 2 4 3 2 3 3 4 2 4 3 4 4 0 4 5;");
-    QTest::newRow("DK trump suit 0") << QByteArray("DK 1 2 1 3 2 2 2 3 2 4 3 2 3 3 4 2 4 3 4 4 1 0 5;");
+    linhasForaDeFaixa();
 }
 
 void tst_Despacho::foraDeFaixa()
 {
     QFETCH(QByteArray, texto);
-    j->nomes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QString(), QString()};
-    j->vazasJogadas = 3;
+    j->sessao->setNomes({QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QString(), QString()});
+    j->sessao->setVazasJogadas(3);
     const QString chatAntes = j->chatBox->toPlainText();
     // the bad command is read whole and dropped; the next one is handled
     s->envia(texto + "LI;");
     QTRY_VERIFY(j->distBt->isEnabled());
-    QCOMPARE(j->mesa->naMesa, 0);
-    QCOMPARE(j->vazasJogadas, 3);
-    QCOMPARE(j->nomes[1], QStringLiteral("Ana"));
-    QCOMPARE(j->nomes[2], QStringLiteral("Bia"));
+    QCOMPARE(j->sessao->naMesa(), 0);
+    QCOMPARE(j->sessao->vazasJogadas(), 3);
+    QCOMPARE(j->sessao->nome(1), QStringLiteral("Ana"));
+    QCOMPARE(j->sessao->nome(2), QStringLiteral("Bia"));
     QVERIFY(j->jog1->text().isEmpty());
     QCOMPARE(j->chatBox->toPlainText(), chatAntes);
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
-    QVERIFY(!j->minhaVez);
+    QVERIFY(!j->sessao->minhaVez());
     QCOMPARE(j->mao->cartas[1]->Face(), TEPCard::Down);
     QVERIFY(caixas.isEmpty());
     nadaMaisEnviado();
@@ -334,14 +345,14 @@ void tst_Despacho::lotado()
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
     QVERIFY(j->conBt->isEnabled());
     QVERIFY(!j->termBt->isEnabled());
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
 void tst_Despacho::estouro()
 {
     s->envia("CH 0 \"ok\";");
     s->envia(QByteArray(Enquadramento::limite + 100, 'a'));
-    QTRY_COMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(j->chatBox->toPlainText().endsWith(QLatin1String("<SERVIDOR> ok")));
     QVERIFY2(j->textoStatus().startsWith(QStringLiteral("Conexão fechada:")), qPrintable(j->textoStatus()));
     QVERIFY(j->conBt->isEnabled());
@@ -361,8 +372,8 @@ void tst_Despacho::botaoDistribuir()
 {
     QFETCH(int, vazas);
     QFETCH(bool, envia);
-    QCOMPARE(j->vazasJogadas, -1);
-    j->vazasJogadas = vazas;
+    QCOMPARE(j->sessao->vazasJogadas(), -1);
+    j->sessao->setVazasJogadas(vazas);
     j->distBtClick();
     if (envia) {
         QVERIFY(s->espera("DS;"));

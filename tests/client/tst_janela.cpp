@@ -1,5 +1,10 @@
 #include "servidorfalso.h"
 
+#include "client/velca.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "client/anterior.h"
 #include "client/deck.h"
 #include "client/endereco.h"
@@ -9,8 +14,10 @@
 #include "client/mesa.h"
 #include "client/sobre.h"
 #include "cardcontrol/epicard.h"
+#include "sessao/sessao.h"
 #include "protocol/token.h"
 
+#include <QMessageBox>
 #include <QAction>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -26,7 +33,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QToolButton>
+
+#include <sys/socket.h>
 
 using velca::TForm1;
 
@@ -89,6 +99,7 @@ private slots:
     void outroErroDeSocket();
     void conectaEDesconecta();
     void servidorFecha();
+    void servidorReinicia();
     void janelasModais();
     void sobre();
     void sair();
@@ -97,7 +108,7 @@ private slots:
     void linhaDeComandoInvalida();
 
 private:
-    void comando(void (TForm1::*f)(TToken &), const QString &argumentos);
+    void comando(void (Sessao::*f)(TToken &), const QString &argumentos);
     void nomesDaMesa();
     TForm1 *j = nullptr;
     QList<Caixa> caixas;
@@ -120,16 +131,18 @@ void tst_Janela::cleanup()
     delete j;
 }
 
-void tst_Janela::comando(void (TForm1::*f)(TToken &), const QString &argumentos)
+// Runs one of the session's command readers, as the dispatcher would.
+void tst_Janela::comando(void (Sessao::*f)(TToken &), const QString &argumentos)
 {
     TToken t;
     t.SetText(argumentos);
-    (j->*f)(t);
+    Sessao &sessao = *j->sessao;
+    (sessao.*f)(t);
 }
 
 void tst_Janela::nomesDaMesa()
 {
-    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Ana\" 2 \"Bia\" 3 \"Caio\" 4 \"Duda\";"));
+    comando(&Sessao::colocaNomes, QStringLiteral("1 \"Ana\" 2 \"Bia\" 3 \"Caio\" 4 \"Duda\";"));
 }
 
 void tst_Janela::geometria_data()
@@ -299,20 +312,17 @@ void tst_Janela::maoEMesaIniciais()
     for (int s = 1; s <= 4; ++s) {
         QCOMPARE(j->mesa->cartas[s]->pos(), lugares[s]);
         QVERIFY(j->mesa->cartas[s]->isHidden());
-        QVERIFY(j->rodadaAnterior[s]);
-        QVERIFY(!j->rodadaAnterior[s]->parentWidget());
     }
-    QCOMPARE(j->mesa->naMesa, 0);
-    QCOMPARE(j->mesa->saida, 0);
+    QCOMPARE(j->sessao->naMesa(), 0);
+    QCOMPARE(j->sessao->saida(), 0);
     QVERIFY(!j->cartaLevantada);
 }
 
 void tst_Janela::nomesAoEntrar()
 {
-    j->jogosDupla1 = 3;
-    j->valorBase = 2;
+    j->sessao->setJogos(3, 0, 2);
     j->pontos1Tot->setText(QStringLiteral("3"));
-    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
+    comando(&Sessao::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
     QCOMPARE(j->jog1->text(), QStringLiteral("Caio"));
     QCOMPARE(j->jog2->text(), QStringLiteral("Bia"));
     QCOMPARE(j->jog3->text(), QStringLiteral("Ana"));
@@ -325,22 +335,22 @@ void tst_Janela::nomesAoEntrar()
     QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/"));
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("0"));
-    QCOMPARE(j->jogosDupla1, 0);
-    QCOMPARE(j->valorBase, 1);
-    QCOMPARE(j->nomes[3], QStringLiteral("Ana"));
+    QCOMPARE(j->sessao->jogosDupla1(), 0);
+    QCOMPARE(j->sessao->valorBase(), 1);
+    QCOMPARE(j->sessao->nome(3), QStringLiteral("Ana"));
 }
 
 void tst_Janela::nomeQueChegaDepois()
 {
-    comando(&TForm1::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
-    j->jogosDupla2 = 2;
+    comando(&Sessao::colocaNomes, QStringLiteral("1 \"Caio\" 2 \"Bia\" 3 \"Ana\";"));
+    j->sessao->setJogos(0, 2, 1);
     j->pontos2Tot->setText(QStringLiteral("2"));
-    comando(&TForm1::colocaNomes, QStringLiteral("4 \"Duda Rosa\";"));
+    comando(&Sessao::colocaNomes, QStringLiteral("4 \"Duda Rosa\";"));
     QCOMPARE(j->jog4->text(), QStringLiteral("Duda Rosa"));
     QCOMPARE(j->jogRenCmb->itemText(1), QStringLiteral("Duda Rosa"));
     QCOMPARE(j->jogRenCmb->currentIndex(), 1);
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("0"));
-    QCOMPARE(j->jogosDupla2, 0);
+    QCOMPARE(j->sessao->jogosDupla2(), 0);
     QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/Duda Rosa"));
     QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("- Duda Rosa ativo -")));
 }
@@ -348,16 +358,16 @@ void tst_Janela::nomeQueChegaDepois()
 void tst_Janela::saidaDaMesa()
 {
     nomesDaMesa();
-    j->jogadorDesconectou(3);
+    j->sessao->jogadorDesconectou(3);
     QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("\n- Caio saiu da mesa -")));
     QVERIFY(j->jog3->text().isEmpty());
-    QVERIFY(j->nomes[3].isEmpty());
+    QVERIFY(j->sessao->nome(3).isEmpty());
     QCOMPARE(j->dupla1Nome->text(), QStringLiteral("Ana/"));
     const QString antes = j->chatBox->toPlainText();
-    j->jogadorDesconectou(3);
+    j->sessao->jogadorDesconectou(3);
     QCOMPARE(j->chatBox->toPlainText(), antes);
     // the player's own seat keeps its label
-    j->jogadorDesconectou(1);
+    j->sessao->jogadorDesconectou(1);
     QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("\n- Ana saiu da mesa -")));
     QCOMPARE(j->jog1->text(), QStringLiteral("Ana"));
 }
@@ -365,24 +375,24 @@ void tst_Janela::saidaDaMesa()
 void tst_Janela::vez()
 {
     const QColor amarelo(255, 255, 0), azul(0, 0, 255), verde(0, 128, 0);
-    j->ehVezDo(2);
+    j->sessao->ehVezDo(2);
     QCOMPARE(j->jog2->palette().color(QPalette::WindowText), amarelo);
     QCOMPARE(j->jog4->palette().color(QPalette::WindowText), verde);
-    QVERIFY(!j->minhaVez);
-    j->ehVezDo(1);
+    QVERIFY(!j->sessao->minhaVez());
+    j->sessao->ehVezDo(1);
     QCOMPARE(j->jog1->palette().color(QPalette::WindowText), amarelo);
     QCOMPARE(j->jog2->palette().color(QPalette::WindowText), verde);
     QCOMPARE(j->jog3->palette().color(QPalette::WindowText), azul);
-    QVERIFY(j->minhaVez);
+    QVERIFY(j->sessao->minhaVez());
     QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
     QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online - SUA VEZ"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
-    j->ehVezDo(0);
+    j->sessao->ehVezDo(0);
     for (QLabel *l : {j->jog1, j->jog3})
         QCOMPARE(l->palette().color(QPalette::WindowText), azul);
     for (QLabel *l : {j->jog2, j->jog4})
         QCOMPARE(l->palette().color(QPalette::WindowText), verde);
-    QVERIFY(!j->minhaVez);
+    QVERIFY(!j->sessao->minhaVez());
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
     QCOMPARE(j->tituloAplicacao(), QStringLiteral("Velca Online"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
@@ -396,15 +406,15 @@ void tst_Janela::tituloDaJanelaNaVez()
     QVERIFY(QTest::qWaitForWindowExposed(j));
     QWindow *w = j->windowHandle();
     QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
-    j->ehVezDo(1);
+    j->sessao->ehVezDo(1);
     QCOMPARE(j->windowTitle(), QStringLiteral("Velca Online - SUA VEZ"));
     QCOMPARE(w->title(), QStringLiteral("Velca Online - SUA VEZ"));
     QCOMPARE(j->windowIconText(), QStringLiteral("Velca Online - SUA VEZ"));
-    j->ehVezDo(3);
+    j->sessao->ehVezDo(3);
     QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
     QCOMPARE(j->windowIconText(), QStringLiteral("Velca Online"));
     // a card played ends the turn at once, before the relay
-    j->ehVezDo(1);
+    j->sessao->ehVezDo(1);
     j->naoMinhaVez();
     QCOMPARE(w->title(), QStringLiteral("Quilar's Velca Online 1.65"));
 }
@@ -431,7 +441,7 @@ void tst_Janela::legendasDasCaixas()
     janela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&janela));
     if (suaVez)
-        janela.ehVezDo(1);
+        janela.sessao->ehVezDo(1);
     QString legenda, legendaMostrada;
     QMessageBox::Icon icone = QMessageBox::NoIcon;
     QTimer fecha;
@@ -459,7 +469,7 @@ void tst_Janela::vezRestauraJanela()
     QVERIFY(QTest::qWaitForWindowExposed(j));
     j->showMinimized();
     QTRY_VERIFY(j->windowState() & Qt::WindowMinimized);
-    j->ehVezDo(1);
+    j->sessao->ehVezDo(1);
     QTRY_VERIFY(!(j->windowState() & Qt::WindowMinimized));
     QVERIFY(j->isVisible());
 }
@@ -478,8 +488,8 @@ void tst_Janela::linhasDeChat_data()
 void tst_Janela::linhasDeChat()
 {
     QFETCH(QString, argumentos);
-    j->nomes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QString(), QStringLiteral("Duda")};
-    comando(&TForm1::chat, argumentos);
+    j->sessao->setNomes({QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QString(), QStringLiteral("Duda")});
+    comando(&Sessao::chat, argumentos);
     QTEST(j->chatBox->toPlainText(), "linha");
 }
 
@@ -507,7 +517,7 @@ void tst_Janela::envioDeChat()
     j->msgEnvio->setText(texto);
     QTest::keyClick(j->msgEnvio, Qt::Key_Return);
     QVERIFY(j->msgEnvio->text().isEmpty());
-    j->envia(QStringLiteral("ZZ;"));
+    j->sessao->envia(QStringLiteral("ZZ;"));
     QVERIFY(s.espera(enviado + "ZZ;"));
 }
 
@@ -548,7 +558,7 @@ void tst_Janela::acusacao()
     QCOMPARE(caixas[0].tipo, TForm1::Caixa::Aviso);
     QCOMPARE(caixas[0].botoes, TForm1::Botoes::OkCancel);
     QCOMPARE(caixas[0].texto, pergunta);
-    j->envia(QStringLiteral("ZZ;"));
+    j->sessao->envia(QStringLiteral("ZZ;"));
     QVERIFY(s.espera(enviado + "ZZ;"));
 }
 
@@ -567,7 +577,7 @@ void tst_Janela::apelidoVazio()
     QCOMPARE(caixas.size(), 1);
     QCOMPARE(caixas[0].tipo, TForm1::Caixa::Aviso);
     QCOMPARE(caixas[0].texto, QStringLiteral("Digite um apelido."));
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(j->textoStatus().isEmpty());
 }
 
@@ -589,7 +599,7 @@ void tst_Janela::conexaoRecusada()
     QVERIFY(j->conBt->isEnabled());
     QVERIFY(j->conMenuBt->isEnabled());
     QVERIFY(!j->termBt->isEnabled());
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
 void tst_Janela::enderecoInvalido_data()
@@ -615,7 +625,7 @@ void tst_Janela::enderecoInvalido()
     QTEST(caixas[0].texto, "mensagem");
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
     QVERIFY(j->jog2->text().isEmpty());
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
 void tst_Janela::outroErroDeSocket()
@@ -624,9 +634,9 @@ void tst_Janela::outroErroDeSocket()
     QVERIFY(s.conecta(*j));
     // the server closing the connection is no error of its own
     j->clienteError(QAbstractSocket::RemoteHostClosedError);
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::ConnectedState);
     j->clienteError(QAbstractSocket::NetworkError);
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
     QTRY_COMPARE(caixas.size(), 1);
     QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
@@ -643,12 +653,12 @@ void tst_Janela::conectaEDesconecta()
     QVERIFY(!j->conMenuBt->isEnabled());
     QVERIFY(j->termBt->isEnabled());
     QVERIFY(j->termMenuBt->isEnabled());
-    QCOMPARE(j->vazasJogadas, -1);
+    QCOMPARE(j->sessao->vazasJogadas(), -1);
     s.envia("NM 1 \"Ana\" 2 \"Bia\";LI;");
     QTRY_VERIFY(j->distBt->isEnabled());
     j->historico->appendPlainText(QStringLiteral("70 - 50"));
     QTest::mouseClick(j->termBt, Qt::LeftButton);
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
     QVERIFY(j->conBt->isEnabled());
     QVERIFY(!j->termBt->isEnabled());
@@ -656,7 +666,7 @@ void tst_Janela::conectaEDesconecta()
     QVERIFY(!j->distBt->isEnabled());
     QVERIFY(j->jog1->text().isEmpty() && j->jog2->text().isEmpty());
     // only the labels are emptied
-    QCOMPARE(j->nomes[2], QStringLiteral("Bia"));
+    QCOMPARE(j->sessao->nome(2), QStringLiteral("Bia"));
     QCOMPARE(j->dupla1Nome->text(), QStringLiteral("Ana/"));
     QCOMPARE(j->historico->toPlainText(), QStringLiteral("70 - 50"));
     QVERIFY(caixas.isEmpty());
@@ -677,6 +687,26 @@ void tst_Janela::servidorFecha()
     QVERIFY(j->conBt->isEnabled());
     QTest::qWait(50);
     QVERIFY(caixas.isEmpty());
+}
+
+// A reset by the server (TCP RST) is a lost connection, not the server closing it: the error box.
+void tst_Janela::servidorReinicia()
+{
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    s.envia("NM 1 \"Ana\";");
+    QTRY_COMPARE(j->jog1->text(), QStringLiteral("Ana"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("conexão perdida")));
+    const linger zero{1, 0};
+    QCOMPARE(::setsockopt(int(s.par->socketDescriptor()), SOL_SOCKET, SO_LINGER, &zero, sizeof zero), 0);
+    s.par->abort();
+    QTRY_COMPARE(caixas.size(), 1);
+    QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
+    QCOMPARE(caixas[0].texto, QStringLiteral("Erro de conexão desconhecido"));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão ao servidor fechada."));
+    QVERIFY(j->jog1->text().isEmpty());
+    QVERIFY(j->conBt->isEnabled());
+    QVERIFY(!j->termBt->isEnabled());
 }
 
 void tst_Janela::janelasModais()
@@ -836,7 +866,7 @@ void tst_Janela::conectaPorNome()
     j->servTxt->setText(QStringLiteral("localhost"));
     j->ConBtClick();
     QTRY_VERIFY(s.servidor.hasPendingConnections());
-    QTRY_COMPARE(j->socketServidor->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(j->sessao->socket()->state(), QAbstractSocket::ConnectedState);
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
     QVERIFY(caixas.isEmpty());
 }
@@ -850,7 +880,7 @@ void tst_Janela::servidorNaoEncontrado()
     QCOMPARE(caixas[0].tipo, TForm1::Caixa::Simples);
     QCOMPARE(caixas[0].texto, QStringLiteral("Servidor não encontrado: mesa.invalid"));
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão não pode ser estabelecida."));
-    QCOMPARE(j->socketServidor->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(j->sessao->socket()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(j->conBt->isEnabled());
 }
 
@@ -894,7 +924,7 @@ void tst_Janela::linhaDeChatVisivel()
 // and the whole names show as the tooltip; names that fit are shown as they are.
 void tst_Janela::nomesLongos()
 {
-    comando(&TForm1::colocaNomes,
+    comando(&Sessao::colocaNomes,
             QStringLiteral("1 \"Maximiliano1\" 2 \"Bia\" 3 \"Bartolomeu22\" 4 \"WWWWWWWWWWWW\";"));
     RotuloNome *d1 = j->dupla1Nome;
     QCOMPARE(d1->text(), QStringLiteral("Maximiliano1/Bartolomeu22"));
@@ -909,12 +939,12 @@ void tst_Janela::nomesLongos()
     QCOMPARE(j->dupla2Nome->text(), QStringLiteral("Bia/WWWWWWWWWWWW"));
     QVERIFY(j->dupla2Nome->textoMostrado().startsWith(QStringLiteral("Bia/W")));
 
-    comando(&TForm1::preparaTrunfo, QStringLiteral("4 1 14;"));
+    j->sessao->preparaTrunfo(4, 1, 14);
     QCOMPARE(j->jogTrunfoLb->text(), QStringLiteral("WWWWWWWWWWWW"));
     QVERIFY(j->jogTrunfoLb->textoMostrado().endsWith(QChar(0x2026)));
     QVERIFY(QFontMetrics(j->jogTrunfoLb->font()).horizontalAdvance(j->jogTrunfoLb->textoMostrado())
             <= j->jogTrunfoLb->width());
-    comando(&TForm1::preparaTrunfo, QStringLiteral("2 1 14;"));
+    j->sessao->preparaTrunfo(2, 1, 14);
     QCOMPARE(j->jogTrunfoLb->textoMostrado(), QStringLiteral("Bia"));
     QVERIFY(!j->jogTrunfoLb->cortado());
 

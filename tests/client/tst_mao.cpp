@@ -1,8 +1,15 @@
 #include "servidorfalso.h"
 
+#include "client/velca.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "client/deck.h"
 #include "client/mesa.h"
 #include "cardcontrol/epicard.h"
+
+#include <QMessageBox>
 
 using velca::TForm1;
 
@@ -19,7 +26,6 @@ private slots:
     void levanta_data();
     void levanta();
     void umaCartaLevantadaDeCadaVez();
-    void temNaipe();
 
 private:
     void distribui(bool renuncia);
@@ -49,7 +55,7 @@ void tst_Mao::cleanup()
 
 void tst_Mao::nadaMaisEnviado()
 {
-    j->envia(QStringLiteral("ZZ;"));
+    j->sessao->envia(QStringLiteral("ZZ;"));
     QVERIFY(s->espera("ZZ;"));
 }
 
@@ -99,8 +105,10 @@ void tst_Mao::clique()
     distribui(renuncia);
     s->envia(mesa);
     QVERIFY(s->marca(*j));
+    Sessao::Mao mao = j->sessao->mao();
     for (int p : jogadas)
-        j->mao->cartas[p]->hide();
+        mao[p].naMao = false;
+    j->sessao->setMao(mao);
     TEPCard *carta = j->mao->cartas[posicao];
     QTest::mouseClick(carta, Qt::LeftButton, {}, QPoint(10, 40));
     if (enviado.isEmpty()) {
@@ -110,7 +118,7 @@ void tst_Mao::clique()
         QVERIFY(s->espera(enviado));
         QVERIFY(carta->isHidden());
     }
-    QCOMPARE(j->minhaVez, vezDepois);
+    QCOMPARE(j->sessao->minhaVez(), vezDepois);
     // the table shows the play only when the server relays it
     QCOMPARE(j->mesa->cartas[1]->isHidden(), true);
 }
@@ -172,20 +180,6 @@ void tst_Mao::umaCartaLevantadaDeCadaVez()
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 40));
     QVERIFY(s->espera("SN 4 3;"));
     QCOMPARE(j->cartaLevantada, b);
-}
-
-void tst_Mao::temNaipe()
-{
-    distribui(false);
-    TEPCard ouros;
-    ouros.setSuit(TEPCard::diamonds);
-    TEPCard copas;
-    copas.setSuit(TEPCard::hearts);
-    QVERIFY(j->mao->temNaipe(&ouros));
-    QVERIFY(!j->mao->temNaipe(&copas));
-    for (int p = 3; p <= 5; ++p)
-        j->mao->cartas[p]->hide();
-    QVERIFY(!j->mao->temNaipe(&ouros));
 }
 
 QTEST_MAIN(tst_Mao)

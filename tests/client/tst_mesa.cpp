@@ -3,6 +3,7 @@
 #include "client/velca.h"
 
 #include "cardcontrol/epicard.h"
+#include "sessao/sessao.h"
 #include "protocol/token.h"
 
 #include <QLabel>
@@ -49,9 +50,11 @@ void tst_Mesa::init()
         qFatal("unexpected box: %s", qPrintable(texto));
         return 0;
     };
-    j->nomes = {QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Duda")};
-    j->vazasJogadas = 0;
-    j->mesa->trunfo = 3;
+    j->sessao->setNomes({QString(), QStringLiteral("Ana"), QStringLiteral("Bia"), QStringLiteral("Caio"), QStringLiteral("Duda")});
+    j->sessao->setVazasJogadas(0);
+    j->sessao->setTrunfo(3);
+    // as after a deal: a hand is in play
+    j->sessao->setMaoEmJogo(true);
 }
 
 void tst_Mesa::cleanup()
@@ -64,7 +67,7 @@ void tst_Mesa::joga(int assento, int naipe, int valor)
 {
     TToken t;
     t.SetText(QStringLiteral("%1 %2 %3;").arg(assento).arg(naipe).arg(valor));
-    j->alguemJogou(t);
+    j->sessao->alguemJogou(t);
 }
 
 // Plays a trick from saida in play order, one (suit, value) per seat.
@@ -85,14 +88,14 @@ QStringList tst_Mesa::linhas(QPlainTextEdit *memo) const
 void tst_Mesa::exemploDaVaza()
 {
     joga(2, 4, 13);
-    QCOMPARE(j->mesa->saida, 2);
-    QCOMPARE(j->mesa->naMesa, 1);
+    QCOMPARE(j->sessao->saida(), 2);
+    QCOMPARE(j->sessao->naMesa(), 1);
     QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     joga(3, 4, 7);
     QCOMPARE(j->jog4->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-    QVERIFY(!j->minhaVez);
+    QVERIFY(!j->sessao->minhaVez());
     joga(4, 3, 2);
-    QVERIFY(j->minhaVez);
+    QVERIFY(j->sessao->minhaVez());
     QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
     joga(1, 1, 14);
 
@@ -104,12 +107,12 @@ void tst_Mesa::exemploDaVaza()
     QCOMPARE(c[3]->RealVal(), 10);
     QCOMPARE(c[4]->RealVal(), 0);
     QCOMPARE(c[1]->RealVal(), 11);
-    QCOMPARE(j->pontosDupla2, 25);
-    QCOMPARE(j->pontosDupla1, 0);
-    QCOMPARE(j->mesa->naMesa, 0);
-    QCOMPARE(j->mesa->saida, 0);
-    QCOMPARE(j->vazasJogadas, 1);
-    QVERIFY(!j->minhaVez);
+    QCOMPARE(j->sessao->pontosDupla2(), 25);
+    QCOMPARE(j->sessao->pontosDupla1(), 0);
+    QCOMPARE(j->sessao->naMesa(), 0);
+    QCOMPARE(j->sessao->saida(), 0);
+    QCOMPARE(j->sessao->vazasJogadas(), 1);
+    QVERIFY(!j->sessao->minhaVez());
     QCOMPARE(j->jog4->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     QCOMPARE(j->jog1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     // The resolved trick stays on the table, the winner on top.
@@ -135,20 +138,19 @@ void tst_Mesa::forcaGravadaEmRealVal()
     QCOMPARE(c1->RealVal(), 0);
     QVERIFY(j->mesa->ehTrunfo(j->mesa->cartas[4]));
     QVERIFY(!j->mesa->ehTrunfo(c1));
-    j->mesa->trunfo = 7;
+    j->sessao->setTrunfo(7);
     QVERIFY(!j->mesa->ehTrunfo(j->mesa->cartas[4]));
 }
 
 void tst_Mesa::decimaVazaMarcaVezEPontua()
 {
-    j->vazasJogadas = 9;
-    j->pontosDupla1 = 70;
-    j->pontosDupla2 = 25;
-    j->renunciaPermitida = true;
+    j->sessao->setVazasJogadas(9);
+    j->sessao->setPontos(70, 25);
+    j->sessao->setRenunciaPermitida(true);
     // seat 3 wins with the ace of the led suit: 11 + 0 + 0 + 4 points to the own side
     vaza(1, {{2, 2}, {2, 3}, {2, 14}, {2, 13}});
-    QCOMPARE(j->pontosDupla1, 85);
-    QCOMPARE(j->vazasJogadas, 10);
+    QCOMPARE(j->sessao->pontosDupla1(), 85);
+    QCOMPARE(j->sessao->vazasJogadas(), 10);
     QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
     QCOMPARE(j->pontos1->text(), QStringLiteral("85"));
@@ -181,56 +183,50 @@ void tst_Mesa::pontuacao()
     QFETCH(int, p1);
     QFETCH(int, p2);
     QFETCH(int, base);
-    j->pontosDupla1 = p1;
-    j->pontosDupla2 = p2;
-    j->valorBase = base;
-    j->vazasJogadas = 3;
-    j->mesa->encerraMao();
-    QTEST(j->jogosDupla1, "jogos1");
-    QTEST(j->jogosDupla2, "jogos2");
-    QTEST(j->valorBase, "baseDepois");
-    QCOMPARE(j->pontos1Tot->text(), QString::number(j->jogosDupla1));
-    QCOMPARE(j->pontos2Tot->text(), QString::number(j->jogosDupla2));
+    j->sessao->setPontos(p1, p2);
+    j->sessao->setJogos(0, 0, base);
+    j->sessao->setVazasJogadas(3);
+    j->sessao->encerraMao();
+    QTEST(j->sessao->jogosDupla1(), "jogos1");
+    QTEST(j->sessao->jogosDupla2(), "jogos2");
+    QTEST(j->sessao->valorBase(), "baseDepois");
+    QCOMPARE(j->pontos1Tot->text(), QString::number(j->sessao->jogosDupla1()));
+    QCOMPARE(j->pontos2Tot->text(), QString::number(j->sessao->jogosDupla2()));
     QCOMPARE(j->pontos1->text(), QString::number(p1));
     QCOMPARE(j->pontos2->text(), QString::number(p2));
     QCOMPARE(linhas(j->historico), QStringList{QStringLiteral("%1 - %2").arg(p1).arg(p2)});
-    QCOMPARE(j->vazasJogadas, 10);
+    QCOMPARE(j->sessao->vazasJogadas(), 10);
 }
 
 void tst_Mesa::fimDePartidaMostraTotais()
 {
-    j->jogosDupla1 = 3;
-    j->jogosDupla2 = 3;
-    j->pontosDupla1 = 70;
-    j->pontosDupla2 = 50;
-    j->mesa->encerraMao();
+    j->sessao->setJogos(3, 3, 1);
+    j->sessao->setPontos(70, 50);
+    j->sessao->encerraMao();
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("4"));
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("3"));
-    QCOMPARE(j->jogosDupla1, 0);
-    QCOMPARE(j->jogosDupla2, 0);
-    QCOMPARE(j->valorBase, 1);
+    QCOMPARE(j->sessao->jogosDupla1(), 0);
+    QCOMPARE(j->sessao->jogosDupla2(), 0);
+    QCOMPARE(j->sessao->valorBase(), 1);
 
-    j->pontosDupla1 = 0;
-    j->pontosDupla2 = 120;
-    j->mesa->encerraMao();
+    j->sessao->setPontos(0, 120);
+    j->sessao->encerraMao();
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("4"));
-    QCOMPARE(j->jogosDupla2, 0);
+    QCOMPARE(j->sessao->jogosDupla2(), 0);
 }
 
 void tst_Mesa::empatesSeguidos()
 {
     for (int i = 0; i < 2; ++i) {
-        j->pontosDupla1 = 60;
-        j->pontosDupla2 = 60;
-        j->mesa->encerraMao();
-        QCOMPARE(j->valorBase, 2);
+        j->sessao->setPontos(60, 60);
+        j->sessao->encerraMao();
+        QCOMPARE(j->sessao->valorBase(), 2);
     }
-    j->pontosDupla1 = 100;
-    j->pontosDupla2 = 20;
-    j->mesa->encerraMao();
-    QCOMPARE(j->jogosDupla1, 3);
-    QCOMPARE(j->valorBase, 1);
+    j->sessao->setPontos(100, 20);
+    j->sessao->encerraMao();
+    QCOMPARE(j->sessao->jogosDupla1(), 3);
+    QCOMPARE(j->sessao->valorBase(), 1);
     QCOMPARE(linhas(j->historico).size(), 3);
 }
 
@@ -256,33 +252,32 @@ void tst_Mesa::veredito()
     QFETCH(QString, texto);
     QFETCH(int, p1);
     QFETCH(int, p2);
-    j->pontosDupla1 = 30;
-    j->pontosDupla2 = 14;
-    j->vazasJogadas = 4;
+    j->sessao->setPontos(30, 14);
+    j->sessao->setVazasJogadas(4);
     TToken t;
     t.SetText(rr + QLatin1Char(';'));
-    j->respostaRenuncia(t);
-    QCOMPARE(j->pontosDupla1, p1);
-    QCOMPARE(j->pontosDupla2, p2);
+    j->sessao->respostaRenuncia(t);
+    QCOMPARE(j->sessao->pontosDupla1(), p1);
+    QCOMPARE(j->sessao->pontosDupla2(), p2);
     QCOMPARE(j->textoStatus(), texto);
     QCOMPARE(linhas(j->chatBox).last(), QStringLiteral("- ") + texto + QStringLiteral(" -"));
     // 120 to 0 with valorBase 1 gives 4 game points, which ends the match.
     QCOMPARE(j->pontos1Tot->text(), QString::number(p1 ? 4 : 0));
     QCOMPARE(j->pontos2Tot->text(), QString::number(p2 ? 4 : 0));
-    QCOMPARE(j->jogosDupla1 + j->jogosDupla2, 0);
-    QCOMPARE(j->vazasJogadas, 10);
+    QCOMPARE(j->sessao->jogosDupla1() + j->sessao->jogosDupla2(), 0);
+    QCOMPARE(j->sessao->vazasJogadas(), 10);
 }
 
 void tst_Mesa::jogadasDepoisDoVeredito()
 {
-    j->vazasJogadas = 6;
+    j->sessao->setVazasJogadas(6);
     TToken t;
     t.SetText(QStringLiteral("2 1 1;"));
-    j->respostaRenuncia(t);
-    QCOMPARE(j->vazasJogadas, 10);
+    j->sessao->respostaRenuncia(t);
+    QCOMPARE(j->sessao->vazasJogadas(), 10);
     vaza(2, {{4, 14}, {4, 2}, {4, 3}, {4, 4}});
-    QCOMPARE(j->vazasJogadas, 11);
-    QCOMPARE(j->pontosDupla2, 120 + 11);
+    QCOMPARE(j->sessao->vazasJogadas(), 11);
+    QCOMPARE(j->sessao->pontosDupla2(), 120 + 11);
     QCOMPARE(linhas(j->historico).size(), 1);
     QCOMPARE(j->pontos2->text(), QStringLiteral("120"));
 }
@@ -294,8 +289,7 @@ void tst_Mesa::botaoAnteriorNaSegundaVaza()
     joga(4, 2, 7);
     QVERIFY(j->antBt->isEnabled());
     for (int s = 1; s <= 4; ++s) {
-        QCOMPARE(j->rodadaAnterior[s]->Suit(), TEPCard::clubs);
-        QCOMPARE(int(j->rodadaAnterior[s]->Value()), s + 1);
+        QCOMPARE(j->sessao->rodadaAnterior()[s], (regras::Carta{1, s + 1}));
     }
     // the first card of the new trick cleared the old one
     QVERIFY(j->mesa->cartas[1]->isHidden());
@@ -319,8 +313,8 @@ void tst_Mesa::janelaAnterior()
             QCOMPARE(c->size(), QSize(71, 96));
             QVERIFY(!c->isHidden());
             QVERIFY(!c->Hold());
-            QCOMPARE(c->Suit(), j->rodadaAnterior[s]->Suit());
-            QCOMPARE(c->Value(), j->rodadaAnterior[s]->Value());
+            QCOMPARE(int(c->Suit()) + 1, j->sessao->rodadaAnterior()[s].naipe);
+            QCOMPARE(int(c->Value()), j->sessao->rodadaAnterior()[s].valor);
         }
         QCOMPARE(f->children().indexOf(f->mesa()->cartas[4]), f->children().size() - 1);
         f->Button1Click();
@@ -336,7 +330,7 @@ void tst_Mesa::janelaAnteriorSemVaza()
     joga(2, 2, 7);
     j->Form3->show();
     j->Form3->hide();
-    j->vazasJogadas = -1;   // reconnected: no trick of this hand yet
+    j->sessao->setVazasJogadas(-1);   // reconnected: no trick of this hand yet
     j->Form3->show();
     for (int s = 1; s <= 4; ++s)
         QVERIFY(j->Form3->mesa()->cartas[s]->isHidden());

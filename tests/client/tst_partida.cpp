@@ -4,6 +4,7 @@
 #include "cardcontrol/epicard.h"
 #include "protocol/assentos.h"
 #include "server/servidor.h"
+#include "sessao/sessao.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -131,7 +132,7 @@ TForm1 *tst_Partida::daVez() const
 {
     TForm1 *vez = nullptr;
     for (const auto &j : m_janelas) {
-        if (j->minhaVez) {
+        if (j->sessao->minhaVez()) {
             if (vez)
                 return nullptr;   // two at once would be a fault
             vez = j.get();
@@ -143,7 +144,7 @@ TForm1 *tst_Partida::daVez() const
 int tst_Partida::jogadasVistas(int jogador) const
 {
     const TForm1 &j = *m_janelas[jogador];
-    return qMin(j.vazasJogadas, 10) * 4 + j.mesa->naMesa;
+    return qMin(j.sessao->vazasJogadas(), 10) * 4 + j.sessao->naMesa();
 }
 
 void tst_Partida::sentam()
@@ -151,7 +152,7 @@ void tst_Partida::sentam()
     for (int i = 0; i < 4; ++i) {
         m_janelas[i]->ConBtClick();
         QTRY_COMPARE(m_servidor->conectados(), i + 1);
-        QTRY_COMPARE(m_janelas[i]->nomes[1], m_nomes[i]);
+        QTRY_COMPARE(m_janelas[i]->sessao->nome(1), m_nomes[i]);
     }
     for (int i = 0; i < 4; ++i) {
         for (int a = 1; a <= 4; ++a)
@@ -165,7 +166,7 @@ void tst_Partida::sentam()
         TForm1 &j = *m_janelas[i];
         QLabel *rotulos[5] = {nullptr, j.jog1, j.jog2, j.jog3, j.jog4};
         for (int k = 0; k < 4; ++k) {
-            QTRY_COMPARE(j.nomes[relativo(i, k)], m_nomes[k]);
+            QTRY_COMPARE(j.sessao->nome(relativo(i, k)), m_nomes[k]);
             QCOMPARE(rotulos[relativo(i, k)]->text(), m_nomes[k]);
         }
         QCOMPARE(j.dupla1Nome->text(), j.jog1->text() + QLatin1Char('/') + j.jog3->text());
@@ -177,7 +178,7 @@ void tst_Partida::sentam()
 void tst_Partida::esperaDistribuicao()
 {
     for (auto &j : m_janelas) {
-        QTRY_COMPARE(j->vazasJogadas, 0);
+        QTRY_COMPARE(j->sessao->vazasJogadas(), 0);
         QTRY_COMPARE(j->mao->cartas[1]->Face(), TEPCard::Up);
     }
     QTRY_VERIFY(daVez() != nullptr);
@@ -186,7 +187,7 @@ void tst_Partida::esperaDistribuicao()
     for (auto &j : m_janelas) {
         QCOMPARE(j->trunfoCard->Suit(), m_janelas[0]->trunfoCard->Suit());
         QCOMPARE(j->trunfoCard->Value(), m_janelas[0]->trunfoCard->Value());
-        QCOMPARE(j->mesa->trunfo, int(m_janelas[0]->trunfoCard->Suit()) + 1);
+        QCOMPARE(j->sessao->trunfo(), int(m_janelas[0]->trunfoCard->Suit()) + 1);
         int naMao = 0;
         for (int p = 1; p <= 10; ++p)
             naMao += j->mao->cartas[p]->isHidden() ? 0 : 1;
@@ -198,7 +199,7 @@ void tst_Partida::distribui()
 {
     TForm1 *lider = nullptr;
     for (auto &j : m_janelas) {
-        QTRY_COMPARE(j->vazasJogadas, 10);
+        QTRY_COMPARE(j->sessao->vazasJogadas(), 10);
         if (j->distBt->isEnabled())
             lider = j.get();
     }
@@ -212,7 +213,7 @@ TEPCard *tst_Partida::escolhe(int jogador, bool renunciar)
 {
     TForm1 &j = *m_janelas[jogador];
     QList<TEPCard *> seguem, outras;
-    const int saida = j.mesa->naMesa ? int(j.mesa->cartas[j.mesa->saida]->Suit()) : -1;
+    const int saida = j.sessao->naMesa() ? int(j.mesa->cartas[j.sessao->saida()]->Suit()) : -1;
     for (int p = 1; p <= 10; ++p) {
         TEPCard *c = j.mao->cartas[p];
         if (c->isHidden())
@@ -253,7 +254,7 @@ void tst_Partida::fechaVazaConferida(const std::array<Jogada, 4> &vaza, int &que
         TForm1 &j = *m_janelas[i];
         for (int s = 1; s <= 4; ++s)
             QCOMPARE(j.mesa->cartas[s]->Hold(), s == relativo(i, quem));
-        QCOMPARE(j.minhaVez, i == quem);
+        QCOMPARE(j.sessao->minhaVez(), i == quem);
     }
 }
 
@@ -287,8 +288,8 @@ void tst_Partida::jogaMaoInteira()
         (equipe(vencedor) == 1 ? pontosA : pontosB) += soma;
         for (int i = 0; i < 4; ++i) {
             const TForm1 &j = *m_janelas[i];
-            QCOMPARE(j.pontosDupla1, equipe(i) == 1 ? pontosA : pontosB);
-            QCOMPARE(j.pontosDupla2, equipe(i) == 1 ? pontosB : pontosA);
+            QCOMPARE(j.sessao->pontosDupla1(), equipe(i) == 1 ? pontosA : pontosB);
+            QCOMPARE(j.sessao->pontosDupla2(), equipe(i) == 1 ? pontosB : pontosA);
         }
     }
     QCOMPARE(pontosA + pontosB, 120);
@@ -316,14 +317,14 @@ void tst_Partida::confereFimDeMao(int pontosA, int pontosB)
     for (int i = 0; i < 4; ++i) {
         const TForm1 &j = *m_janelas[i];
         const bool a = equipe(i) == 1;
-        QCOMPARE(j.vazasJogadas, 10);
+        QCOMPARE(j.sessao->vazasJogadas(), 10);
         QCOMPARE(j.pontos1->text(), QString::number(a ? pontosA : pontosB));
         QCOMPARE(j.pontos2->text(), QString::number(a ? pontosB : pontosA));
         QCOMPARE(j.pontos1Tot->text(), QString::number(a ? mostraA : mostraB));
         QCOMPARE(j.pontos2Tot->text(), QString::number(a ? mostraB : mostraA));
-        QCOMPARE(j.jogosDupla1, a ? m_jogosA : m_jogosB);
-        QCOMPARE(j.jogosDupla2, a ? m_jogosB : m_jogosA);
-        QCOMPARE(j.valorBase, m_base);
+        QCOMPARE(j.sessao->jogosDupla1(), a ? m_jogosA : m_jogosB);
+        QCOMPARE(j.sessao->jogosDupla2(), a ? m_jogosB : m_jogosA);
+        QCOMPARE(j.sessao->valorBase(), m_base);
         const QStringList historico = j.historico->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(historico.size(), m_maos);
         QCOMPARE(historico.last(), a ? QStringLiteral("%1 - %2").arg(pontosA).arg(pontosB)
@@ -347,7 +348,7 @@ void tst_Partida::acusacaoDeRenuncia()
     m_servidor->setRenunciaPermitida(true);
     distribui();
     for (auto &j : m_janelas)
-        QTRY_VERIFY(j->renunciaPermitida);
+        QTRY_VERIFY(j->sessao->renunciaPermitida());
     // Play until someone who holds the led suit can play another one, and make that play.
     int renunciante = -1;
     while (renunciante < 0 && m_jogadas < 40) {
@@ -406,7 +407,7 @@ void tst_Partida::saidaNoMeioDaMao()
     for (int i = 0; i < 3; ++i) {
         TForm1 &j = *m_janelas[i];
         QTRY_VERIFY(j.chatBox->toPlainText().endsWith(QStringLiteral("- Duda saiu da mesa -")));
-        QVERIFY(j.nomes[relativo(i, sai)].isEmpty());
+        QVERIFY(j.sessao->nome(relativo(i, sai)).isEmpty());
         // the hand and the table stay as they were
         QCOMPARE(jogadasVistas(i), m_jogadas);
     }

@@ -1,6 +1,7 @@
 #include "client/anterior.h"
 #include "client/sobre.h"
 #include "client/velca.h"
+#include "sessao/sessao.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -61,9 +62,9 @@ void tst_TituloX11::janelaPrincipal()
     j.show();
     QVERIFY(QTest::qWaitForWindowExposed(&j));
     QVERIFY2(tituloX11(&j, QStringLiteral("Quilar's Velca Online 1.65")), qPrintable(titulosX11(&j).join('|')));
-    j.ehVezDo(1);
+    j.sessao->ehVezDo(1);
     QVERIFY2(tituloX11(&j, QStringLiteral("Velca Online - SUA VEZ")), qPrintable(titulosX11(&j).join('|')));
-    j.ehVezDo(2);
+    j.sessao->ehVezDo(2);
     QVERIFY2(tituloX11(&j, QStringLiteral("Quilar's Velca Online 1.65")), qPrintable(titulosX11(&j).join('|')));
 }
 
@@ -72,7 +73,7 @@ void tst_TituloX11::janelasSecundarias()
     velca::TForm1 j;
     j.show();
     QVERIFY(QTest::qWaitForWindowExposed(&j));
-    j.ehVezDo(1);
+    j.sessao->ehVezDo(1);
     for (QDialog *d : {static_cast<QDialog *>(j.Form2), static_cast<QDialog *>(j.Form3)}) {
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d));

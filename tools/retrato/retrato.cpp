@@ -13,6 +13,7 @@
 #include "client/velca.h"
 #include "cardcontrol/epicard.h"
 #include "server/servidor.h"
+#include "sessao/sessao.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,7 +42,7 @@ bool espera(const std::function<bool()> &condicao, int ms = 10000)
 // A card the follow-suit rule lets this player play now.
 TEPCard *cartaLegal(velca::TForm1 &j)
 {
-    TMesa &m = *j.mesa;
+    const Sessao &s = *j.sessao;
     TEPCard *qualquer = nullptr;
     for (int i = 1; i <= 10; ++i) {
         TEPCard *c = j.mao->cartas[i];
@@ -49,7 +50,7 @@ TEPCard *cartaLegal(velca::TForm1 &j)
             continue;
         if (!qualquer)
             qualquer = c;
-        if (m.naMesa > 0 && c->Suit() == m.cartas[m.saida]->Suit())
+        if (s.naMesa() > 0 && int(c->Suit()) + 1 == s.cartasMesa()[s.saida()].naipe)
             return c;
     }
     return qualquer;
@@ -88,7 +89,7 @@ int main(int argc, char *argv[])
         j->show();
         j->ConBtClick();
         // one at a time, so the seats follow the order of joining
-        if (!espera([&] { return servidor.conectados() == i + 1 && !j->nomes[1].isEmpty(); })) {
+        if (!espera([&] { return servidor.conectados() == i + 1 && !j->sessao->nome(1).isEmpty(); })) {
             erro << "velcaRetrato: player " << nomes[i] << " was not seated\n";
             return 1;
         }
@@ -96,7 +97,7 @@ int main(int argc, char *argv[])
     }
     auto daVez = [&]() -> velca::TForm1 * {
         for (auto &j : janelas)
-            if (j->minhaVez)
+            if (j->sessao->minhaVez())
                 return j.get();
         return nullptr;
     };
@@ -110,9 +111,9 @@ int main(int argc, char *argv[])
             return 1;
         }
         velca::TForm1 *j = daVez();
-        const int antes = j->mesa->naMesa + 4 * j->vazasJogadas;
+        const int antes = j->sessao->naMesa() + 4 * j->sessao->vazasJogadas();
         emit cartaLegal(*j)->clicked();
-        if (!espera([&] { return j->mesa->naMesa + 4 * j->vazasJogadas > antes; })) {
+        if (!espera([&] { return j->sessao->naMesa() + 4 * j->sessao->vazasJogadas() > antes; })) {
             erro << "velcaRetrato: a play was not relayed\n";
             return 1;
         }
@@ -120,7 +121,7 @@ int main(int argc, char *argv[])
     // all four have seen the last play
     espera([&] {
         for (auto &j : janelas)
-            if (j->mesa->naMesa != 3)
+            if (j->sessao->naMesa() != 3)
                 return false;
         return true;
     });
