@@ -5,15 +5,8 @@
 #include "protocol/inteiro.h"
 #include "protocol/token.h"
 
-#include <QEvent>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QTcpSocket>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/socket.h>
-#endif
 
 using regras::Carta;
 
@@ -23,33 +16,6 @@ bool cartaValida(const Carta &c)
 {
     return regras::naipeValido(c.naipe) && regras::valorValido(c.valor);
 }
-
-// Looks at the socket's pending input without taking it. Qt reports a reset by the peer as the
-// same RemoteHostClosedError as an orderly close, and closes the descriptor before saying so; only
-// a look before Qt reads tells the two apart.
-class VigiaReinicio : public QObject
-{
-public:
-    VigiaReinicio(QTcpSocket *socket, bool *reiniciada, QObject *parent)
-        : QObject(parent), m_socket(socket), m_reiniciada(reiniciada) {}
-
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-#ifdef Q_OS_UNIX
-        if (evento->type() == QEvent::SockAct && m_socket->socketDescriptor() >= 0) {
-            char c;
-            const auto n = ::recv(int(m_socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n < 0 && errno == ECONNRESET)
-                *m_reiniciada = true;
-        }
-#endif
-        return QObject::eventFilter(objeto, evento);
-    }
-
-private:
-    QTcpSocket *m_socket;
-    bool *m_reiniciada;
-};
 
 } // namespace
 
@@ -99,7 +65,7 @@ void Sessao::ignora(const char *comando, const QString &motivo) const
 void Sessao::conecta(const QString &endereco, quint16 porta, QAbstractSocket::NetworkLayerProtocol protocolo)
 {
     m_enquadramento.limpa();
-    m_reiniciada = false;
+    m_envio = Envio(m_socket);   // a new connection starts with nothing queued
     m_servidor = endereco;
     m_socket->connectToHost(endereco, porta, QIODevice::ReadWrite, protocolo);
 }
@@ -136,26 +102,17 @@ void Sessao::estadoMudou(QAbstractSocket::SocketState estado)
     const auto anterior = m_estado;
     m_estado = estado;
     if (estado == QAbstractSocket::UnconnectedState && anterior != QAbstractSocket::UnconnectedState) {
+        m_sonda.solta();
         ++m_geracao;
         emit desconectou();
     }
-}
-
-void Sessao::vigiaReinicio()
-{
-    if (!m_vigia)
-        m_vigia = new VigiaReinicio(m_socket, &m_reiniciada, this);
-    // The notifiers belong to the socket's engine, which a new connection may replace.
-    for (QSocketNotifier *n : m_socket->findChildren<QSocketNotifier *>())
-        n->installEventFilter(m_vigia);
 }
 
 void Sessao::clienteConnect()
 {
     // Plays and acknowledgements are tiny and should not wait to be coalesced.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_reiniciada = false;
-    vigiaReinicio();
+    m_sonda = SondaConexao(m_socket->socketDescriptor());
     m_vazasJogadas = -1;
     m_maoEmJogo = false;
     emit vazasMudaram(m_vazasJogadas);
@@ -166,7 +123,7 @@ void Sessao::clienteError(QAbstractSocket::SocketError erro)
 {
     // The server closing the connection is an ordinary disconnection, reported by stateChanged;
     // a reset is a lost connection.
-    if (erro == QAbstractSocket::RemoteHostClosedError && !m_reiniciada)
+    if (erro == QAbstractSocket::RemoteHostClosedError && !m_sonda.reiniciada())
         return;
     QString mensagem = m_socket->errorString();
     if (erro == QAbstractSocket::RemoteHostClosedError) {
@@ -185,8 +142,10 @@ void Sessao::clienteRead()
 
 void Sessao::envia(const QString &texto)
 {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(paraWire(texto));
+    if (!m_envio.envia(paraWire(texto))) {
+        registra(QStringLiteral("o servidor não lê o que é enviado; conexão encerrada."));
+        fechaConexao();
+    }
 }
 
 // Reading the server's commands

@@ -12,6 +12,7 @@
 
 #include "protocol/enquadramento.h"
 #include "protocol/envio.h"
+#include "protocol/sondaconexao.h"
 #include "regras/regras.h"
 
 #include <QAbstractSocket>
@@ -212,7 +213,6 @@ private:
     void recebeDK(TToken &t);
     void respondeOK();
     void estadoMudou(QAbstractSocket::SocketState estado);
-    void vigiaReinicio();
     void ignora(const char *comando, const QString &motivo) const;
     void registra(const QString &texto) const;
 
@@ -223,8 +223,7 @@ private:
     Enquadramento m_enquadramento;
     Envio m_envio;
     QAbstractSocket::SocketState m_estado = QAbstractSocket::UnconnectedState;
-    QObject *m_vigia = nullptr;  // looks for a reset before the socket reads
-    bool m_reiniciada = false;   // the server reset the connection (TCP RST)
+    SondaConexao m_sonda;        // tells a reset by the server from its orderly close
     int m_geracao = 0;           // counts connections, so a read never outlives its own
 
     QString m_apelido;
