@@ -15,6 +15,8 @@ EnderecoServidor interpretaEndereco(const QString &texto)
     int porta = 0;
     const int doisPontos = t.lastIndexOf(QLatin1Char(':'));
     if (doisPontos >= 0) {
+        if (t.indexOf(QLatin1Char(':')) != doisPontos)
+            return invalido();
         bool ok = false;
         porta = t.mid(doisPontos + 1).toInt(&ok);
         if (!ok || porta < 1 || porta > 65535 || t.mid(doisPontos + 1).startsWith(QLatin1Char('+')))
