@@ -20,13 +20,13 @@ QString sigaONaipe(int naipe)
 
 QString proximaMao(bool lider)
 {
-    return lider ? QStringLiteral("clique em Distribuir para a próxima mão.")
-                 : QStringLiteral("aguardando a distribuição da próxima mão.");
+    return lider ? QStringLiteral("Clique em Distribuir para a próxima mão.")
+                 : QStringLiteral("Aguardando a distribuição da próxima mão.");
 }
 
 QString fimDaMao(int pontos1, int pontos2, bool lider)
 {
-    return QStringLiteral("Fim da mão (%1 x %2): ").arg(pontos1).arg(pontos2) + proximaMao(lider);
+    return QStringLiteral("Fim da mão (%1 x %2). ").arg(pontos1).arg(pontos2) + proximaMao(lider);
 }
 
 QString fimDaPartida(const QString &nossaDupla, int jogos1, const QString &outraDupla, int jogos2)

@@ -39,8 +39,8 @@ void tst_Avisos::fimDaMao_data()
     QTest::addColumn<int>("p2");
     QTest::addColumn<bool>("lider");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("leader") << 74 << 46 << true << "Fim da mão (74 x 46): clique em Distribuir para a próxima mão.";
-    QTest::newRow("others") << 0 << 120 << false << "Fim da mão (0 x 120): aguardando a distribuição da próxima mão.";
+    QTest::newRow("leader") << 74 << 46 << true << "Fim da mão (74 x 46). Clique em Distribuir para a próxima mão.";
+    QTest::newRow("others") << 0 << 120 << false << "Fim da mão (0 x 120). Aguardando a distribuição da próxima mão.";
 }
 
 void tst_Avisos::fimDaMao()
