@@ -24,9 +24,9 @@ QString proximaMao(bool lider)
                  : QStringLiteral("Aguardando a distribuição da próxima mão.");
 }
 
-QString fimDaMao(int pontos1, int pontos2, bool lider)
+QString fimDaMao(int pontos1, int pontos2)
 {
-    return QStringLiteral("Fim da mão (%1 x %2). ").arg(pontos1).arg(pontos2) + proximaMao(lider);
+    return QStringLiteral("Fim da mão (%1 x %2).").arg(pontos1).arg(pontos2);
 }
 
 QString fimDaPartida(const QString &nossaDupla, int jogos1, const QString &outraDupla, int jogos2)

@@ -12,8 +12,8 @@ QString nomeDoNaipe(int naipe);
 QString sigaONaipe(int naipe);
 // What comes after a hand, for the leader (who deals next) or for the others.
 QString proximaMao(bool lider);
-// "Fim da mão (74 x 46). ..." with the card points, own side first.
-QString fimDaMao(int pontos1, int pontos2, bool lider);
+// "Fim da mão (74 x 46)." with the card points, own side first.
+QString fimDaMao(int pontos1, int pontos2);
 // "Fim da partida: Ana/Caio 4 x 2 Bia/Duda", own team first.
 QString fimDaPartida(const QString &nossaDupla, int jogos1, const QString &outraDupla, int jogos2);
 

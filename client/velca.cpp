@@ -1,6 +1,7 @@
 #include "velca.h"
 
 #include "anterior.h"
+#include "avisos.h"
 #include "deck.h"
 #include "endereco.h"
 #include "mesa.h"
@@ -358,7 +359,11 @@ void TForm1::ligaSessao()
     });
     connect(s, &Sessao::vazaFechada, this, [this](int vencedor) { mesa->fechaVaza(vencedor); });
     connect(s, &Sessao::renunciaJulgada, this, &TForm1::respostaRenuncia);
-    connect(s, &Sessao::maoEncerrada, this, [this](int p1, int p2) { mesa->encerraMao(p1, p2); });
+    connect(s, &Sessao::maoEncerrada, this, [this](int p1, int p2) {
+        mesa->encerraMao(p1, p2);
+        mostraFimDaMao(avisos::fimDaMao(p1, p2));
+    });
+    connect(s, &Sessao::partidaEncerrada, this, &TForm1::fimDaPartida);
     connect(s, &Sessao::totaisMudaram, this, &TForm1::mostraTotais);
 }
 
@@ -427,6 +432,8 @@ void TForm1::clienteConnecting()
 
 void TForm1::clienteConnect()
 {
+    m_fimDaMao.clear();
+    m_vereditoNaTela = false;
     setTextoStatus(QStringLiteral("Conexão estabelecida."));
     conBt->setEnabled(false);
     conMenuBt->setEnabled(false);
@@ -561,7 +568,7 @@ void TForm1::ehVezDo(int assento)
 
 void TForm1::ehMinhaVez()
 {
-    setTextoStatus(QStringLiteral("Sua vez de jogar."));
+    setTextoStatusDaVez(QStringLiteral("Sua vez de jogar."));
     setTitulo(tituloVez);
     if (windowState() & Qt::WindowMinimized)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -573,13 +580,38 @@ void TForm1::ehMinhaVez()
 
 void TForm1::naoMinhaVez()
 {
-    setTextoStatus(QStringLiteral("Aguarde sua vez de jogar."));
+    setTextoStatusDaVez(QStringLiteral("Aguarde sua vez de jogar."));
     setTitulo(tituloPrograma);
 }
 
 void TForm1::souLider(bool lider)
 {
     distBt->setEnabled(lider);
+    if (!m_fimDaMao.isEmpty())
+        mostraFimDaMao(m_fimDaMao);
+}
+
+void TForm1::setTextoStatusDaVez(const QString &texto)
+{
+    // Between the end of a hand and the next deal the status says what comes next, or keeps a
+    // revoke verdict in sight.
+    if (m_fimDaMao.isEmpty() && !m_vereditoNaTela)
+        setTextoStatus(texto);
+}
+
+void TForm1::mostraFimDaMao(const QString &texto)
+{
+    m_fimDaMao = texto;
+    if (!m_vereditoNaTela)
+        setTextoStatus(texto + QLatin1Char(' ') + avisos::proximaMao(sessao->lider()));
+}
+
+void TForm1::fimDaPartida(int jogos1, int jogos2)
+{
+    const QString texto = avisos::fimDaPartida(sessao->nome(1) + QLatin1Char('/') + sessao->nome(3), jogos1,
+                                               sessao->nome(2) + QLatin1Char('/') + sessao->nome(4), jogos2);
+    chatBox->appendPlainText(QStringLiteral("- ") + texto + QStringLiteral(" -"));
+    mostraFimDaMao(texto + QLatin1Char('.'));
 }
 
 void TForm1::chat(int assento, const QString &texto)
@@ -620,6 +652,9 @@ void TForm1::Sair1Click()
 // A new deal, loaded and grouped by the session: the hand is shown already (maoMudou).
 void TForm1::recebeCartas()
 {
+    m_fimDaMao.clear();
+    m_vereditoNaTela = false;
+    setTextoStatus(sessao->minhaVez() ? QStringLiteral("Sua vez de jogar.") : QStringLiteral("Aguarde sua vez de jogar."));
     pontos1->clear();
     pontos2->clear();
     antBt->setEnabled(false);
@@ -646,6 +681,7 @@ void TForm1::respostaRenuncia(int acusador, int acusado, bool correta)
     const QString texto = sessao->nome(acusador) + QStringLiteral(" acusou renúncia de ") + sessao->nome(acusado)
         + (correta ? QStringLiteral(" CORRETAMENTE") : QStringLiteral(" INCORRETAMENTE"));
     setTextoStatus(texto);
+    m_vereditoNaTela = true;
     chatBox->appendPlainText(QStringLiteral("- ") + texto + QStringLiteral(" -"));
 }
 
@@ -659,8 +695,12 @@ void TForm1::escolherCarta(TEPCard *carta)
 {
     if (!sessao->minhaVez())
         return;
-    if (mesa->jogaCarta(carta))
+    if (mesa->jogaCarta(carta)) {
         sessao->naoMinhaVez();
+    } else if (sessao->naMesa() > 0) {
+        // The only card refused on the player's turn is one off the led suit.
+        setTextoStatus(avisos::sigaONaipe(sessao->cartasMesa()[sessao->saida()].naipe));
+    }
 }
 
 void TForm1::levantarCarta(TEPCard *carta, Qt::KeyboardModifiers, int, int y)

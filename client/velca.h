@@ -130,6 +130,8 @@ public slots:
     void preparaTrunfo();
     void respostaRenuncia(int acusador, int acusado, bool correta);
     void mostraTotais(int jogos1, int jogos2);
+    // The end of a match: one chat line and the status, with both teams' final game points.
+    void fimDaPartida(int jogos1, int jogos2);
     void escolherCarta(TEPCard *carta);
     void levantarCarta(TEPCard *carta, Qt::KeyboardModifiers shift, int x, int y);
 
@@ -142,6 +144,8 @@ private:
     void criaMenu();
     void ligaSessao();
     void setTitulo(const QString &titulo);
+    void setTextoStatusDaVez(const QString &texto);
+    void mostraFimDaMao(const QString &texto);
     void caixaAdiada(Caixa tipo, const QString &texto);
     void mostraFalha(QAbstractSocket::SocketError erro);
     void mostraErroConversao(const QString &mensagem);
@@ -149,6 +153,10 @@ private:
     QWidget *m_area = nullptr;
     QLabel *m_statusTexto = nullptr;
     QString m_titulo;
+    // From the end of a hand to the next deal: what the status says about it, and whether a
+    // revoke verdict holds the status.
+    QString m_fimDaMao;
+    bool m_vereditoNaTela = false;
     bool m_erroConversaoAberto = false;
 };
 

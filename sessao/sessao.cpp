@@ -412,7 +412,7 @@ void Sessao::colocaCarta(int assento, const Carta &carta)
     emit cartaColocada(assento, carta);
     if (m_naMesa >= 4)
         fechaVaza();
-    else
+    else if (m_maoEmJogo)
         ehVezDo(regras::vizinho(assento, 1));
 }
 
@@ -426,7 +426,9 @@ void Sessao::fechaVaza()
         m_pontosDupla2 += pontos;
     emit vazaFechada(vencedor);
     emit pontosMudaram(m_pontosDupla1, m_pontosDupla2);
-    ehVezDo(vencedor);
+    // Plays that still come in after a verdict are counted, but give nobody the turn.
+    if (m_maoEmJogo)
+        ehVezDo(vencedor);
     m_naMesa = 0;
     m_saida = 0;
     emit vazasMudaram(++m_vazasJogadas);
@@ -444,6 +446,9 @@ void Sessao::encerraMao()
     m_vazasJogadas = 10;
     m_maoEmJogo = false;
     emit vazasMudaram(m_vazasJogadas);
+    // The hand is over, however it ended: the winner of the last trick leads nothing more, and
+    // nobody plays until the next deal.
+    ehVezDo(0);
     emit maoEncerrada(m_pontosDupla1, m_pontosDupla2);
     emit totaisMudaram(p.mostrado1, p.mostrado2);
     if (p.fimDePartida)

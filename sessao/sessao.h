@@ -196,7 +196,8 @@ signals:
     // Game points to show, own side first: the final totals when a match has just ended.
     void totaisMudaram(int mostrado1, int mostrado2);
     void renunciaJulgada(int acusador, int acusado, bool correta);
-    // Card points of the hand, own side first.
+    // Card points of the hand, own side first. The turn has ended by then (vezMudou(0)): nobody
+    // plays again until the next deal.
     void maoEncerrada(int pontos1, int pontos2);
     // Final game points of a match, own side first.
     void partidaEncerrada(int jogos1, int jogos2);

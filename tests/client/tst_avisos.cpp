@@ -35,20 +35,17 @@ void tst_Avisos::naipes()
 
 void tst_Avisos::fimDaMao_data()
 {
-    QTest::addColumn<int>("p1");
-    QTest::addColumn<int>("p2");
     QTest::addColumn<bool>("lider");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("leader") << 74 << 46 << true << "Fim da mão (74 x 46). Clique em Distribuir para a próxima mão.";
-    QTest::newRow("others") << 0 << 120 << false << "Fim da mão (0 x 120). Aguardando a distribuição da próxima mão.";
+    QTest::newRow("leader") << true << "Fim da mão (74 x 46). Clique em Distribuir para a próxima mão.";
+    QTest::newRow("others") << false << "Fim da mão (74 x 46). Aguardando a distribuição da próxima mão.";
 }
 
 void tst_Avisos::fimDaMao()
 {
-    QFETCH(int, p1);
-    QFETCH(int, p2);
     QFETCH(bool, lider);
-    QTEST(avisos::fimDaMao(p1, p2, lider), "texto");
+    QTEST(avisos::fimDaMao(74, 46) + QLatin1Char(' ') + avisos::proximaMao(lider), "texto");
+    QCOMPARE(avisos::fimDaMao(0, 120), QStringLiteral("Fim da mão (0 x 120)."));
 }
 
 void tst_Avisos::fimDaPartida_data()

@@ -96,6 +96,7 @@ private slots:
     void lugarDaJanela();
     void lugaresOcupados();
     void segundaJanelaAoLado();
+    void fimDaMaoNaoPassaDaConexao();
     void outroErroDeSocket();
     void conectaEDesconecta();
     void servidorFecha();
@@ -1070,6 +1071,21 @@ void tst_Janela::segundaJanelaAoLado()
     QVERIFY(QTest::qWaitForWindowExposed(&a));
     QCOMPARE(a.pos(), tela.topLeft() + QPoint(47, 167));
     QCOMPARE(a.size(), usado);
+}
+
+// What the status said about the end of the last hand does not outlive the connection.
+void tst_Janela::fimDaMaoNaoPassaDaConexao()
+{
+    j->sessao->setMaoEmJogo(true);
+    j->sessao->setPontos(70, 50);
+    j->sessao->encerraMao();
+    QVERIFY(j->textoStatus().startsWith(QStringLiteral("Fim da mão (70 x 50).")));
+    ServidorFalso s;
+    QVERIFY(s.conecta(*j));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
+    s.envia("OK;");
+    QVERIFY(s.espera("NM \"seuApelido\" 1;"));
+    QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
 }
 
 // Each window running at once holds its own place; a closed one frees its place.

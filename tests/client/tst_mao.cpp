@@ -75,23 +75,24 @@ void tst_Mao::clique_data()
     QTest::addColumn<int>("posicao");
     QTest::addColumn<QByteArray>("enviado");   // empty: nothing may be sent
     QTest::addColumn<bool>("vezDepois");
-    QTest::newRow("leading: any card") << QByteArray("IN 1;") << false << QList<int>{} << 1 << QByteArray("SN 1 2;") << false;
-    QTest::newRow("leading a trump") << QByteArray("IN 1;") << false << QList<int>{} << 10 << QByteArray("SN 4 6;") << false;
-    QTest::newRow("following suit") << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{} << 4 << QByteArray("SN 2 3;") << false;
+    QTest::addColumn<QString>("status");
+    QTest::newRow("leading: any card") << QByteArray("IN 1;") << false << QList<int>{} << 1 << QByteArray("SN 1 2;") << false << QStringLiteral("Aguarde sua vez de jogar.");
+    QTest::newRow("leading a trump") << QByteArray("IN 1;") << false << QList<int>{} << 10 << QByteArray("SN 4 6;") << false << QStringLiteral("Aguarde sua vez de jogar.");
+    QTest::newRow("following suit") << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{} << 4 << QByteArray("SN 2 3;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("out of the led suit: neither trump nor higher")
-        << QByteArray("IN 4;SN 4 3 14;") << false << QList<int>{} << 1 << QByteArray("SN 1 2;") << false;
+        << QByteArray("IN 4;SN 4 3 14;") << false << QList<int>{} << 1 << QByteArray("SN 1 2;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("off-suit holding the led suit, revoking forbidden")
-        << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{} << 1 << QByteArray() << true;
+        << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{} << 1 << QByteArray() << true << QStringLiteral("Siga o naipe de ouros.");
     QTest::newRow("off-suit holding the led suit, revoking allowed")
-        << QByteArray("IN 4;SN 4 2 5;") << true << QList<int>{} << 1 << QByteArray("SN 1 2;RE;") << false;
+        << QByteArray("IN 4;SN 4 2 5;") << true << QList<int>{} << 1 << QByteArray("SN 1 2;RE;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("trump holding the led suit, revoking allowed")
-        << QByteArray("IN 3;SN 3 1 5;SN 4 1 6;") << true << QList<int>{} << 7 << QByteArray("SN 4 3;RE;") << false;
+        << QByteArray("IN 3;SN 3 1 5;SN 4 1 6;") << true << QList<int>{} << 7 << QByteArray("SN 4 3;RE;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("following suit while revoking is allowed sends no RE")
-        << QByteArray("IN 4;SN 4 2 5;") << true << QList<int>{} << 3 << QByteArray("SN 2 2;") << false;
+        << QByteArray("IN 4;SN 4 2 5;") << true << QList<int>{} << 3 << QByteArray("SN 2 2;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("played cards of the led suit do not count as held")
-        << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{3, 4, 5} << 1 << QByteArray("SN 1 2;") << false;
+        << QByteArray("IN 4;SN 4 2 5;") << false << QList<int>{3, 4, 5} << 1 << QByteArray("SN 1 2;") << false << QStringLiteral("Aguarde sua vez de jogar.");
     QTest::newRow("not the player's turn, legal card")
-        << QByteArray("IN 2;") << false << QList<int>{} << 1 << QByteArray() << false;
+        << QByteArray("IN 2;") << false << QList<int>{} << 1 << QByteArray() << false << QStringLiteral("Aguarde sua vez de jogar.");
 }
 
 void tst_Mao::clique()
@@ -119,6 +120,8 @@ void tst_Mao::clique()
         QVERIFY(carta->isHidden());
     }
     QCOMPARE(j->sessao->minhaVez(), vezDepois);
+    // a refused card says why
+    QTEST(j->textoStatus(), "status");
     // the table shows the play only when the server relays it
     QCOMPARE(j->mesa->cartas[1]->isHidden(), true);
 }

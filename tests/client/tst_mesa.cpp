@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +33,10 @@ private slots:
     void veredito_data();
     void veredito();
     void jogadasDepoisDoVeredito();
+    void fimDaMaoParaOVencedor_data();
+    void fimDaMaoParaOVencedor();
+    void liderDepoisDoFim();
+    void vereditoFicaAteADistribuicao();
     void botaoAnteriorNaSegundaVaza();
     void janelaAnterior();
     void janelaAnteriorSemVaza();
@@ -148,11 +153,17 @@ void tst_Mesa::decimaVazaMarcaVezEPontua()
     j->sessao->setPontos(70, 25);
     j->sessao->setRenunciaPermitida(true);
     // seat 3 wins with the ace of the led suit: 11 + 0 + 0 + 4 points to the own side
+    QSignalSpy vez(j->sessao, &Sessao::vezMudou);
     vaza(1, {{2, 2}, {2, 3}, {2, 14}, {2, 13}});
     QCOMPARE(j->sessao->pontosDupla1(), 85);
     QCOMPARE(j->sessao->vazasJogadas(), 10);
-    QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-    QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
+    // the winner is marked first, then the hand is over and nobody has the turn
+    QCOMPARE(vez.size(), 5);
+    QCOMPARE(vez.at(3).at(0).toInt(), 3);
+    QCOMPARE(vez.at(4).at(0).toInt(), 0);
+    QCOMPARE(j->jog3->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(j->textoStatus(),
+             QStringLiteral("Fim da mão (85 x 25). Aguardando a distribuição da próxima mão."));
     QCOMPARE(j->pontos1->text(), QStringLiteral("85"));
     QCOMPARE(j->pontos2->text(), QStringLiteral("25"));
     QCOMPARE(linhas(j->historico), QStringList{QStringLiteral("85 - 25")});
@@ -203,6 +214,9 @@ void tst_Mesa::fimDePartidaMostraTotais()
     j->sessao->setJogos(3, 3, 1);
     j->sessao->setPontos(70, 50);
     j->sessao->encerraMao();
+    QCOMPARE(linhas(j->chatBox).last(), QStringLiteral("- Fim da partida: Ana/Caio 4 x 3 Bia/Duda -"));
+    QCOMPARE(j->textoStatus(),
+             QStringLiteral("Fim da partida: Ana/Caio 4 x 3 Bia/Duda. Aguardando a distribuição da próxima mão."));
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("4"));
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("3"));
     QCOMPARE(j->sessao->jogosDupla1(), 0);
@@ -211,6 +225,7 @@ void tst_Mesa::fimDePartidaMostraTotais()
 
     j->sessao->setPontos(0, 120);
     j->sessao->encerraMao();
+    QCOMPARE(linhas(j->chatBox).last(), QStringLiteral("- Fim da partida: Ana/Caio 0 x 4 Bia/Duda -"));
     QCOMPARE(j->pontos1Tot->text(), QStringLiteral("0"));
     QCOMPARE(j->pontos2Tot->text(), QStringLiteral("4"));
     QCOMPARE(j->sessao->jogosDupla2(), 0);
@@ -223,6 +238,8 @@ void tst_Mesa::empatesSeguidos()
         j->sessao->encerraMao();
         QCOMPARE(j->sessao->valorBase(), 2);
     }
+    // no match ended: nothing announced in the chat
+    QVERIFY(!j->chatBox->toPlainText().contains(QStringLiteral("Fim da partida")));
     j->sessao->setPontos(100, 20);
     j->sessao->encerraMao();
     QCOMPARE(j->sessao->jogosDupla1(), 3);
@@ -260,7 +277,9 @@ void tst_Mesa::veredito()
     QCOMPARE(j->sessao->pontosDupla1(), p1);
     QCOMPARE(j->sessao->pontosDupla2(), p2);
     QCOMPARE(j->textoStatus(), texto);
-    QCOMPARE(linhas(j->chatBox).last(), QStringLiteral("- ") + texto + QStringLiteral(" -"));
+    const QStringList chat = linhas(j->chatBox);
+    QCOMPARE(chat.value(chat.size() - 2), QStringLiteral("- ") + texto + QStringLiteral(" -"));
+    QCOMPARE(chat.last(), QStringLiteral("- Fim da partida: Ana/Caio %1 x %2 Bia/Duda -").arg(p1 ? 4 : 0).arg(p2 ? 4 : 0));
     // 120 to 0 with valorBase 1 gives 4 game points, which ends the match.
     QCOMPARE(j->pontos1Tot->text(), QString::number(p1 ? 4 : 0));
     QCOMPARE(j->pontos2Tot->text(), QString::number(p2 ? 4 : 0));
@@ -280,6 +299,70 @@ void tst_Mesa::jogadasDepoisDoVeredito()
     QCOMPARE(j->sessao->pontosDupla2(), 120 + 11);
     QCOMPARE(linhas(j->historico).size(), 1);
     QCOMPARE(j->pontos2->text(), QStringLiteral("120"));
+    // the hand is over: those plays give nobody the turn, and the verdict stays in the status
+    QCOMPARE(j->sessao->vez(), 0);
+    QVERIFY(!j->sessao->minhaVez());
+    QCOMPARE(j->textoStatus(), QStringLiteral("Bia acusou renúncia de Ana CORRETAMENTE"));
+}
+
+// The winner of the tenth trick is the player: no "Sua vez de jogar." over an empty hand, but
+// what comes next; the leader is told to deal.
+void tst_Mesa::fimDaMaoParaOVencedor_data()
+{
+    QTest::addColumn<bool>("lider");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("leader") << true << "Fim da mão (46 x 74). Clique em Distribuir para a próxima mão.";
+    QTest::newRow("not the leader") << false << "Fim da mão (46 x 74). Aguardando a distribuição da próxima mão.";
+}
+
+void tst_Mesa::fimDaMaoParaOVencedor()
+{
+    QFETCH(bool, lider);
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j));
+    j->sessao->souLider(lider);
+    j->sessao->setVazasJogadas(9);
+    j->sessao->setPontos(46 - 11, 74);
+    vaza(2, {{1, 5}, {1, 6}, {1, 4}, {1, 14}});
+    QCOMPARE(j->sessao->vazasJogadas(), 10);
+    QVERIFY(!j->sessao->minhaVez());
+    QTEST(j->textoStatus(), "status");
+    QCOMPARE(j->windowTitle(), QStringLiteral("Quilar's Velca Online 1.65"));
+    QCOMPARE(j->jog1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // the winner's card keeps its frame on the table
+    QVERIFY(j->mesa->cartas[1]->Hold());
+}
+
+// The leadership may come after the end of the hand: the status follows it.
+void tst_Mesa::liderDepoisDoFim()
+{
+    j->sessao->setPontos(70, 50);
+    j->sessao->encerraMao();
+    QCOMPARE(j->textoStatus(), QStringLiteral("Fim da mão (70 x 50). Aguardando a distribuição da próxima mão."));
+    j->sessao->souLider(true);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Fim da mão (70 x 50). Clique em Distribuir para a próxima mão."));
+}
+
+// A verdict stays in the status through the end of the hand, a later turn change and a new
+// leader, until the next deal.
+void tst_Mesa::vereditoFicaAteADistribuicao()
+{
+    j->sessao->ehVezDo(1);
+    TToken t;
+    t.SetText(QStringLiteral("3 4 1;"));
+    j->sessao->respostaRenuncia(t);
+    const QString veredito = QStringLiteral("Caio acusou renúncia de Duda CORRETAMENTE");
+    QCOMPARE(j->textoStatus(), veredito);
+    QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("- ") + veredito
+                                               + QStringLiteral(" -\n- Fim da partida: Ana/Caio 4 x 0 Bia/Duda -")));
+    j->sessao->souLider(true);
+    j->sessao->ehVezDo(1);
+    QCOMPARE(j->textoStatus(), veredito);
+    j->sessao->recebe("DK 1 2 1 3 2 2 2 3 2 4 4 2 4 3 4 4 4 5 4 6 2 4 7;");
+    QCOMPARE(j->sessao->vazasJogadas(), 0);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
+    j->sessao->ehVezDo(1);
+    QCOMPARE(j->textoStatus(), QStringLiteral("Sua vez de jogar."));
 }
 
 void tst_Mesa::botaoAnteriorNaSegundaVaza()

@@ -254,7 +254,8 @@ void tst_Partida::fechaVazaConferida(const std::array<Jogada, 4> &vaza, int &que
         TForm1 &j = *m_janelas[i];
         for (int s = 1; s <= 4; ++s)
             QCOMPARE(j.mesa->cartas[s]->Hold(), s == relativo(i, quem));
-        QCOMPARE(j.sessao->minhaVez(), i == quem);
+        // after the tenth trick the hand is over and nobody has the turn
+        QCOMPARE(j.sessao->minhaVez(), j.sessao->maoEmJogo() && i == quem);
     }
 }
 
@@ -383,7 +384,9 @@ void tst_Partida::acusacaoDeRenuncia()
         + QStringLiteral(" CORRETAMENTE");
     for (auto &j : m_janelas) {
         QTRY_COMPARE(j->textoStatus(), veredito);
-        QVERIFY(j->chatBox->toPlainText().endsWith(QStringLiteral("- ") + veredito + QStringLiteral(" -")));
+        // the verdict, then the end of the match it always brings
+        QVERIFY(j->chatBox->toPlainText().contains(QStringLiteral("- ") + veredito
+                                                   + QStringLiteral(" -\n- Fim da partida: ")));
     }
     const bool acusadorA = equipe(acusador) == 1;
     confereFimDeMao(acusadorA ? 120 : 0, acusadorA ? 0 : 120);

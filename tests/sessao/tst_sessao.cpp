@@ -294,7 +294,8 @@ void tst_Sessao::exemploDaVaza()
     QCOMPARE(s->saida(), 4);
 }
 
-// After the tenth trick the winner's turn is marked first, then the hand is scored.
+// After the tenth trick the winner's turn is marked first, then the hand is over: nobody has the
+// turn when it is scored.
 void tst_Sessao::decimaVazaPassaAVezEPontua()
 {
     distribui();
@@ -307,8 +308,9 @@ void tst_Sessao::decimaVazaPassaAVezEPontua()
     // seat 3 wins with the ace of the led suit: 11 + 4 to the own side
     f->envia("SN 1 2 2;SN 2 2 3;SN 3 2 14;SN 4 2 13;");
     QVERIFY(f->marca(*s));
-    QCOMPARE(ordem.mid(3), (QStringList{QStringLiteral("vez 3"), QStringLiteral("mao 85 25"),
-                                         QStringLiteral("totais 1 0")}));
+    QCOMPARE(ordem.mid(3), (QStringList{QStringLiteral("vez 3"), QStringLiteral("vez 0"),
+                                         QStringLiteral("mao 85 25"), QStringLiteral("totais 1 0")}));
+    QVERIFY(!s->minhaVez());
     QCOMPARE(s->vazasJogadas(), 10);
     QCOMPARE(s->jogosDupla1(), 1);
     QVERIFY(!s->maoEmJogo());
@@ -345,11 +347,17 @@ void tst_Sessao::veredito()
     QCOMPARE(partida.at(0).at(0).toInt(), p1 ? 4 : 0);
     QCOMPARE(s->jogosDupla1() + s->jogosDupla2(), 0);
     QCOMPARE(s->vazasJogadas(), 10);
-    // plays that still arrive are placed and resolved, but the hand is not scored again
+    // the hand is over: nobody has the turn
+    QCOMPARE(s->vez(), 0);
+    // plays that still arrive are placed and resolved, but the hand is not scored again and
+    // nobody gets the turn from them
+    QSignalSpy vez(s, &Sessao::vezMudou);
     f->envia("SN 2 4 14;SN 3 4 2;SN 4 4 3;SN 1 4 4;");
     QVERIFY(f->marca(*s));
     QCOMPARE(s->vazasJogadas(), 11);
     QCOMPARE(encerrada.count(), 1);
+    QCOMPARE(vez.count(), 0);
+    QVERIFY(!s->minhaVez());
 }
 
 void tst_Sessao::vereditoForaDaMao()
