@@ -19,6 +19,9 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     m_sessao.setApelido(m_nome);
     m_sessao.setDupla(m_dupla);
     m_sessao.setPrefixoRegistro(QStringLiteral("velcaBot ") + m_nome);
+    m_distribuicao = new QTimer(this);
+    m_distribuicao->setSingleShot(true);
+    connect(m_distribuicao, &QTimer::timeout, this, &JogadorBot::pedeDistribuicao);
 
     Sessao *s = &m_sessao;
     connect(s, &Sessao::conectou, this, [this] {
@@ -37,6 +40,7 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     connect(s, &Sessao::nomesMudaram, this, &JogadorBot::nomesMudaram);
     connect(s, &Sessao::maoRecebida, this, [this] {
         m_aguardaRetorno = false;
+        m_distribuicao->stop();
         emit maoRecebida();
     });
     connect(s, &Sessao::cartaColocada, this, [this](int assento) {
@@ -47,14 +51,19 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     connect(s, &Sessao::vezMudou, this, &JogadorBot::verificaVez);
     connect(s, &Sessao::liderMudou, this, [this](bool lider) {
         if (lider && m_sessao.podeDistribuir())
-            agendaDistribuicao();
+            agendaDistribuicao(m_sessao.vazasJogadas() >= 10 ? pausaParaLer(m_atraso, false) : m_atraso);
     });
     connect(s, &Sessao::maoEncerrada, this, [this](int p1, int p2) {
         emit maoEncerrada(p1, p2);
         if (m_sessao.lider())
-            agendaDistribuicao();
+            agendaDistribuicao(pausaParaLer(m_atraso, false));
     });
-    connect(s, &Sessao::partidaEncerrada, this, &JogadorBot::partidaEncerrada);
+    connect(s, &Sessao::partidaEncerrada, this, [this](int j1, int j2) {
+        emit partidaEncerrada(j1, j2);
+        // Announced right after the end of the hand: the request already waiting waits longer.
+        if (m_distribuicao->isActive())
+            agendaDistribuicao(pausaParaLer(m_atraso, true));
+    });
 }
 
 JogadorBot::~JogadorBot()
@@ -134,19 +143,22 @@ void JogadorBot::joga()
     emit jogou(c);
 }
 
-void JogadorBot::agendaDistribuicao()
+int JogadorBot::pausaParaLer(int atraso, bool fimDePartida)
 {
-    if (m_atraso == 0) {
+    if (atraso <= 0)
+        return 0;
+    const qint64 pausa = qint64(atraso) * (fimDePartida ? 10 : 6);
+    return int(qMin<qint64>(pausa, 60000));
+}
+
+void JogadorBot::agendaDistribuicao(int ms)
+{
+    if (ms <= 0) {
+        m_distribuicao->stop();
         pedeDistribuicao();
         return;
     }
-    if (m_pedidoAgendado)
-        return;
-    m_pedidoAgendado = true;
-    QTimer::singleShot(m_atraso, this, [this] {
-        m_pedidoAgendado = false;
-        pedeDistribuicao();
-    });
+    m_distribuicao->start(ms);
 }
 
 void JogadorBot::pedeDistribuicao()

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QString>
 
+class QTimer;
+
 class JogadorBot : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
 
     // The pause before each play and each deal request; 0 plays at once.
     void setAtraso(int ms) { m_atraso = ms < 0 ? 0 : ms; }
+    // How long a leader waits after a hand before asking for the next deal, so that the people at
+    // the table can read the points, the last trick and who took it: a multiple of the pause
+    // before each play (longer after a match), none when that pause is 0, at most a minute.
+    static int pausaParaLer(int atraso, bool fimDePartida);
     int atraso() const { return m_atraso; }
     void setModo(Modo modo) { m_modo = modo; }
     Modo modo() const { return m_modo; }
@@ -71,7 +77,7 @@ signals:
 private:
     void verificaVez();
     void joga();
-    void agendaDistribuicao();
+    void agendaDistribuicao(int ms);
     void pedeDistribuicao();
 
     QString m_nome;
@@ -85,5 +91,5 @@ private:
     bool m_jaConectou = false;
     bool m_aguardaRetorno = false;   // a play went out and its relay has not come back yet
     bool m_jogadaAgendada = false;
-    bool m_pedidoAgendado = false;
+    QTimer *m_distribuicao;   // the pending deal request
 };

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,6 +48,9 @@ private slots:
     void jogaSoNaSuaVez();
     void esperaAntesDeJogar();
     void pedidoCanceladoPelaDistribuicao();
+    void pausaParaLer_data();
+    void pausaParaLer();
+    void liderEsperaParaLer();
     void veredito_data();
     void veredito();
     void listaDeNomesZeraPartida();
@@ -268,6 +272,47 @@ void tst_JogadorBot::pedidoCanceladoPelaDistribuicao()
     // request's timer has fired too.
     QVERIFY(espera([this] { return jogadasEnviadas(m_recebido).size() == 1; }));
     QCOMPARE(conta("DS;"), 0);
+}
+
+void tst_JogadorBot::pausaParaLer_data()
+{
+    QTest::addColumn<int>("atraso");
+    QTest::addColumn<bool>("fimDePartida");
+    QTest::addColumn<int>("pausa");
+    QTest::newRow("no pause, hand") << 0 << false << 0;
+    QTest::newRow("no pause, match") << 0 << true << 0;
+    QTest::newRow("default pause, hand") << 700 << false << 4200;
+    QTest::newRow("default pause, match") << 700 << true << 7000;
+    QTest::newRow("short pause") << 50 << false << 300;
+    QTest::newRow("at most a minute") << 20000 << true << 60000;
+}
+
+void tst_JogadorBot::pausaParaLer()
+{
+    QFETCH(int, atraso);
+    QFETCH(bool, fimDePartida);
+    QTEST(JogadorBot::pausaParaLer(atraso, fimDePartida), "pausa");
+}
+
+// As the leader, the bot leaves the result of a hand on the table for people to read: the deal
+// request goes out no sooner than the pause for the end of a match (a verdict always ends one).
+void tst_JogadorBot::liderEsperaParaLer()
+{
+    m_bot->setAtraso(100);
+    QSignalSpy partida(m_bot, &JogadorBot::partidaEncerrada);
+    QVERIFY(entraNaMao("IN 2;LI;"));
+    QVERIFY(sincroniza());
+    const int antes = conta("DS;");
+    QElapsedTimer relogio;
+    relogio.start();
+    envia("RR 3 2 1;");
+    QVERIFY(sincroniza());
+    QCOMPARE(partida.count(), 1);
+    QCOMPARE(conta("DS;"), antes);
+    QVERIFY(espera([&] { return conta("DS;") == antes + 1; }));
+    // Coarse timers may fire up to 5% early.
+    QVERIFY2(relogio.elapsed() >= JogadorBot::pausaParaLer(100, true) * 95 / 100,
+             qPrintable(QString::number(relogio.elapsed())));
 }
 
 void tst_JogadorBot::veredito_data()
