@@ -11,6 +11,7 @@
 //   nN       the operator picks level N
 // Every message the server writes must end with ";" with its quotes paired, every log line must
 // be short, and the seat table must stay consistent.
+#include "registro.h"
 #include "server/servidor.h"
 #include "soquetefalso.h"
 #include "verifica.h"
@@ -55,6 +56,7 @@ int digito(const QByteArray &linha)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
+    silenciaRegistro();
     return 0;
 }
 

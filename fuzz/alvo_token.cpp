@@ -28,15 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool fim = t.EndOfCommand;
     VERIFICA(t.NextToken().isEmpty() && !t.HasMore && t.EndOfCommand == fim);
 
+    // Every token relayed in one text, each as a chat line, then a play: each reads back as that
+    // one token, and no quoted text runs into the command after it.
+    QString relay;
+    QStringList esperado;
     for (const QString &token : std::as_const(tokens)) {
-        TToken relay;
-        relay.SetText(QStringLiteral("CH 1 ") + textoCitado(token) + QStringLiteral(";SN 1 2;"));
-        QStringList lidos;
-        while (relay.HasMore)
-            lidos << relay.NextToken();
-        const QString esperado = token.endsWith(QLatin1Char('\\')) ? token + QLatin1Char(' ') : token;
-        VERIFICA(lidos == (QStringList {QStringLiteral("CH"), QStringLiteral("1"), esperado,
-                                        QStringLiteral("SN"), QStringLiteral("1"), QStringLiteral("2")}));
+        relay += QStringLiteral("CH 1 ") + textoCitado(token) + QLatin1Char(';');
+        esperado << QStringLiteral("CH") << QStringLiteral("1")
+                 << (token.endsWith(QLatin1Char('\\')) ? token + QLatin1Char(' ') : token);
     }
+    relay += QStringLiteral("SN 1 2;");
+    esperado << QStringLiteral("SN") << QStringLiteral("1") << QStringLiteral("2");
+    TToken lido;
+    lido.SetText(relay);
+    for (const QString &e : std::as_const(esperado)) {
+        VERIFICA(lido.HasMore);
+        VERIFICA(lido.NextToken() == e);
+    }
+    VERIFICA(!lido.HasMore && lido.EndOfCommand);
     return 0;
 }

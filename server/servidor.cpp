@@ -332,7 +332,8 @@ void ServidorVelca::semAssentoDemais(QTcpSocket *socket)
 
 void ServidorVelca::servidorClientRead(QTcpSocket *socket)
 {
-    const QByteArray chegou = socket->readAll();
+    // Exactly what arrived: readAll() would set aside a whole read chunk (16 KiB) for every read.
+    const QByteArray chegou = socket->read(socket->bytesAvailable());
     const auto it = m_quadros.find(socket);
     if (it == m_quadros.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;   // being kicked or already dropped

@@ -35,11 +35,31 @@ Sessao::Sessao(const QLoggingCategory &(*registro)(), QObject *parent)
     , m_registro(registro)
     , m_socket(new QTcpSocket(this))
 {
+    ligaSocket();
+}
+
+void Sessao::ligaSocket()
+{
     m_socket->setObjectName(QStringLiteral("cliente"));
     connect(m_socket, &QAbstractSocket::stateChanged, this, &Sessao::estadoMudou);
     connect(m_socket, &QAbstractSocket::connected, this, &Sessao::clienteConnect);
     connect(m_socket, &QAbstractSocket::readyRead, this, &Sessao::clienteRead);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &Sessao::clienteError);
+}
+
+void Sessao::assumeConexao(QTcpSocket *socket)
+{
+    fechaConexao();
+    m_socket->disconnect(this);
+    delete m_socket;
+    m_socket = socket;
+    m_socket->setParent(this);
+    ligaSocket();
+    m_enquadramento.limpa();
+    m_envio = Envio(m_socket);
+    m_estado = m_socket->state();
+    if (m_estado == QAbstractSocket::ConnectedState)
+        clienteConnect();
 }
 
 Sessao::~Sessao()
@@ -137,7 +157,8 @@ void Sessao::clienteError(QAbstractSocket::SocketError erro)
 
 void Sessao::clienteRead()
 {
-    recebe(m_socket->readAll());
+    // Exactly what arrived: readAll() would set aside a whole read chunk (16 KiB) for every read.
+    recebe(m_socket->read(m_socket->bytesAvailable()));
 }
 
 void Sessao::envia(const QString &texto)

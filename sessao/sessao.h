@@ -65,6 +65,10 @@ public:
     bool socketAtivo() const;
     bool conectado() const;
     QTcpSocket *socket() const { return m_socket; }
+    // Takes a connection that is already open in place of the session's own socket, as if conecta
+    // had just succeeded; the session owns it from then on. A fuzz target hands it a socket with no
+    // descriptor behind it, so the reads, the sends and the closes all take their real paths.
+    void assumeConexao(QTcpSocket *socket);
     // The unfinished tail held from the server's last reads.
     const Enquadramento &enquadramento() const { return m_enquadramento; }
 
@@ -208,6 +212,7 @@ signals:
     void renunciaPermitidaMudou(bool permitida);
 
 private:
+    void ligaSocket();
     void despacha(TToken &t);
     // A seat number; one outside 1..4 is logged and reads as 0.
     int lerAssento(TToken &t, const char *comando);
