@@ -5,11 +5,10 @@
 // Input: four bytes seeding where the stream is cut, then the stream.
 #include "protocol/enquadramento.h"
 #include "protocol/token.h"
+#include "cortes.h"
 #include "verifica.h"
 
 #include <QStringList>
-
-#include <random>
 
 namespace {
 
@@ -55,29 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4)
         return 0;
-    std::minstd_rand gerador(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24);
     const QByteArray fluxo(reinterpret_cast<const char *>(data) + 4, int(size - 4));
+    const Cortes cortes = corta(fluxo, semente(data), 8);
 
-    QList<QByteArray> leituras;
-    bool corteEmAspas = false;   // some read but the last ends with ";" inside quotes
-    bool aspas = false;
-    int inicio = 0;
-    for (int i = 0; i < fluxo.size(); ++i) {
-        const char c = fluxo.at(i);
-        if (c == '"' && (i == 0 || fluxo.at(i - 1) != '\\'))
-            aspas = !aspas;
-        const bool ultimo = i + 1 == fluxo.size();
-        if (ultimo || gerador() % 8 == 0) {
-            leituras << fluxo.mid(inicio, i + 1 - inicio);
-            inicio = i + 1;
-            if (!ultimo && aspas && c == ';')
-                corteEmAspas = true;
-        }
-    }
-
-    const Resultado cortado = alimenta(leituras);
+    const Resultado cortado = alimenta(cortes.leituras);
     VERIFICA(cortado.juntos + cortado.resto == fluxo);
-    if (!corteEmAspas) {
+    if (!cortes.corteEmAspas) {
         const Resultado inteiro = alimenta({fluxo});
         VERIFICA(cortado.juntos == inteiro.juntos);
         VERIFICA(cortado.resto == inteiro.resto);

@@ -11,7 +11,7 @@
 //   nN       the operator picks level N
 // Every message the server writes must end with ";" with its quotes paired, every log line must
 // be short, and the seat table must stay consistent.
-#include "registro.h"
+#include "aplicacao.h"
 #include "server/servidor.h"
 #include "soquetefalso.h"
 #include "verifica.h"
@@ -52,13 +52,6 @@ int digito(const QByteArray &linha)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    silenciaRegistro();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

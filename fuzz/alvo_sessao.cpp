@@ -17,8 +17,10 @@
 #include "bot/jogadorbot.h"
 #include "protocol/cp1252.h"
 #include "protocol/token.h"
-#include "registro.h"
 #include "sessao/sessao.h"
+
+#include "aplicacao.h"
+#include "cortes.h"
 #include "soquetefalso.h"
 #include "verifica.h"
 
@@ -28,7 +30,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <random>
 
 Q_LOGGING_CATEGORY(lcAlvo, "velca.fuzz.sessao")
 
@@ -221,44 +222,18 @@ Resultado roda(Modo modo, const QList<QByteArray> &leituras)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    silenciaRegistro();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 5)
         return 0;
     const Modo modo = Modo(data[0] & 3);
-    std::minstd_rand gerador(data[1] | data[2] << 8 | data[3] << 16 | uint32_t(data[4]) << 24);
     const QByteArray fluxo(reinterpret_cast<const char *>(data) + 5, int(size - 5));
+    const Cortes cortes = corta(fluxo, semente(data + 1), 16);
 
-    // Cut where the seed says; note a cut right after a ";" inside quotes, where the framing hands
-    // the read on whole by design.
-    QList<QByteArray> leituras;
-    bool corteEmAspas = false;
-    bool aspas = false;
-    int inicio = 0;
-    for (int i = 0; i < fluxo.size(); ++i) {
-        const char c = fluxo.at(i);
-        if (c == '"' && (i == 0 || fluxo.at(i - 1) != '\\'))
-            aspas = !aspas;
-        const bool ultimo = i + 1 == fluxo.size();
-        if (ultimo || gerador() % 16 == 0) {
-            leituras << fluxo.mid(inicio, i + 1 - inicio);
-            inicio = i + 1;
-            if (!ultimo && aspas && c == ';')
-                corteEmAspas = true;
-        }
-    }
-
-    const Resultado cortado = roda(modo, leituras);
+    const Resultado cortado = roda(modo, cortes.leituras);
     // A clicking player acts between reads, so only the others must not depend on the cuts.
-    if (modo != Clicando && leituras.size() > 1 && !corteEmAspas && !cortado.fechou && !cortado.malformado
-        && leiturasIndependentes(fluxo)) {
+    if (modo != Clicando && cortes.leituras.size() > 1 && !cortes.corteEmAspas && !cortado.fechou
+        && !cortado.malformado && leiturasIndependentes(fluxo)) {
         const Resultado inteiro = roda(modo, {fluxo});
         if (!inteiro.fechou && !inteiro.malformado) {
             VERIFICA(cortado.modelo == inteiro.modelo);
