@@ -12,6 +12,7 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     , m_dupla(dupla == 2 ? 2 : 1)
     , m_sorteio(1)
     , m_sessao(lcBot)
+    , m_reconexao(&m_sessao)
 {
     QString limpo = nome;
     limpo.remove(QLatin1Char('"'));
@@ -22,6 +23,7 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     m_distribuicao = new QTimer(this);
     m_distribuicao->setSingleShot(true);
     connect(m_distribuicao, &QTimer::timeout, this, &JogadorBot::pedeDistribuicao);
+    m_sessao.setAnunciaExtensao(true);
 
     Sessao *s = &m_sessao;
     connect(s, &Sessao::conectou, this, [this] {
@@ -29,10 +31,20 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
         emit conectou();
     });
     connect(s, &Sessao::desconectou, this, [this] {
-        if (m_jaConectou)
+        // A bot never leaves a hole at the table: while its seat is held it keeps trying.
+        if (m_jaConectou && !m_reconexao.reconectando())
             emit desconectou();
     });
+    connect(&m_reconexao, &Reconexao::desistiu, this, [this] { emit desconectou(); });
+    connect(s, &Sessao::retornou, this, [this] {
+        m_aguardaRetorno = false;
+        verificaVez();
+        if (m_sessao.lider() && m_sessao.podeDistribuir())
+            agendaDistribuicao(m_sessao.vazasJogadas() >= 10 ? pausaParaLer(m_atraso, false) : m_atraso);
+    });
     connect(s, &Sessao::falhou, this, [this](QAbstractSocket::SocketError, const QString &mensagem) {
+        if (m_reconexao.reconectando())
+            return;
         emit falhou(m_jaConectou ? mensagem
                                  : QStringLiteral("Não foi possivel estabelecer conexão com o Servidor: %1").arg(mensagem));
     });
@@ -79,12 +91,20 @@ void JogadorBot::setSemente(quint32 semente)
 
 void JogadorBot::conecta(const QString &endereco, quint16 porta)
 {
+    m_reconexao.setDestino(endereco, porta);
     m_sessao.conecta(endereco, porta);
 }
 
 void JogadorBot::desconecta()
 {
-    m_sessao.desconecta();
+    m_reconexao.cancela();
+    m_sessao.saiDeProposito();
+}
+
+void JogadorBot::substitui(const QString &endereco, quint16 porta, const QString &ficha)
+{
+    m_reconexao.setAtiva(false);
+    m_sessao.retorna(endereco, porta, ficha);
 }
 
 estrategia::EstadoMesa JogadorBot::estado() const

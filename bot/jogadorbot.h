@@ -6,6 +6,7 @@
 // the table can follow. As the leader it asks for the next deal once a hand is over.
 
 #include "bot/estrategia.h"
+#include "sessao/reconexao.h"
 #include "sessao/sessao.h"
 
 #include <QObject>
@@ -36,7 +37,14 @@ public:
     void setSemente(quint32 semente);
 
     void conecta(const QString &endereco, quint16 porta);
+    // Leaves the table on purpose: the server does not hold the seat.
     void desconecta();
+    // Plays in the held seat of an absent player: connects and presents the seat's substitute
+    // token. A substitute does not come back by itself when its connection drops.
+    void substitui(const QString &endereco, quint16 porta, const QString &ficha);
+    const Reconexao &reconexao() const { return m_reconexao; }
+    // Off: a lost connection is not retried (on by default).
+    void setReconecta(bool reconecta) { m_reconexao.setAtiva(reconecta); }
     bool conectado() const { return m_sessao.conectado(); }
 
     // The nickname as sent: trimmed, without double quotes, at most 12 characters.
@@ -88,6 +96,7 @@ private:
     QRandomGenerator m_sorteio;
 
     Sessao m_sessao;
+    Reconexao m_reconexao;   // after the session: it sees a drop before the bot's own handlers
     bool m_jaConectou = false;
     bool m_aguardaRetorno = false;   // a play went out and its relay has not come back yet
     bool m_jogadaAgendada = false;

@@ -11,11 +11,13 @@
 
 #include "cardcontrol/epicard.h"
 #include "protocol/assentos.h"
+#include "sessao/reconexao.h"
 #include "sessao/sessao.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -149,6 +151,9 @@ TForm1::TForm1(QWidget *parent)
 
     sessao = new Sessao(lcCliente, this);
     sessao->setObjectName(QStringLiteral("sessao"));
+    sessao->setAnunciaExtensao(true);
+    // Before the window's own handlers, so that a drop it takes over is known as such.
+    reconexao = new Reconexao(sessao, this);
     FormCreate();
     ligaSessao();
     Form2 = new sobre::TForm2(this);
@@ -333,6 +338,14 @@ void TForm1::ligaSessao()
     connect(nomeJogadorTxt, &QLineEdit::textChanged, s, [s](const QString &t) { s->setApelido(apara(t)); });
     connect(duplaEsc, &QComboBox::currentIndexChanged, s, [s](int i) { s->setDupla(i + 1); });
 
+    connect(reconexao, &Reconexao::tentando, this,
+            [this] { setTextoStatus(QStringLiteral("Reconectando… conexão perdida; o seu lugar está guardado.")); });
+    connect(reconexao, &Reconexao::desistiu, this, [this](const QString &motivo) {
+        clienteDisconnect();
+        caixaAdiada(Caixa::Simples, motivo);
+    });
+    connect(s, &Sessao::retornou, this, &TForm1::mostraRetorno);
+    connect(s, &Sessao::nomesTrocados, this, &TForm1::mostraNomes);
     connect(s, &Sessao::conectou, this, &TForm1::clienteConnect);
     connect(s, &Sessao::desconectou, this, &TForm1::clienteDisconnect);
     connect(s, &Sessao::falhou, this, &TForm1::mostraFalha);
@@ -416,13 +429,27 @@ void TForm1::ConBtClick()
     }
     clienteConnecting();
     emit conexaoPedida();
+    const quint16 portaDestino = quint16(endereco.porta ? endereco.porta : porta);
+    reconexao->setDestino(endereco.host, portaDestino);
     // A host name is looked up first (the socket's host lookup state counts as active).
-    sessao->conecta(endereco.host, quint16(endereco.porta ? endereco.porta : porta), QAbstractSocket::IPv4Protocol);
+    sessao->conecta(endereco.host, portaDestino, QAbstractSocket::IPv4Protocol);
 }
 
 void TForm1::termBtClick()
 {
-    sessao->fechaConexao();
+    const bool reconectando = reconexao->reconectando();
+    reconexao->cancela();
+    sessao->saiDeProposito();
+    if (reconectando)
+        clienteDisconnect();
+}
+
+void TForm1::closeEvent(QCloseEvent *evento)
+{
+    reconexao->cancela();
+    if (sessao->socketAtivo())
+        sessao->saiDeProposito();
+    QMainWindow::closeEvent(evento);
 }
 
 void TForm1::clienteConnecting()
@@ -443,6 +470,16 @@ void TForm1::clienteConnect()
 
 void TForm1::clienteDisconnect()
 {
+    if (reconexao->reconectando()) {
+        // The table stays as it was while the seat is being taken back; only leaving is offered.
+        conBt->setEnabled(false);
+        conMenuBt->setEnabled(false);
+        termBt->setEnabled(true);
+        termMenuBt->setEnabled(true);
+        distBt->setEnabled(false);
+        setTextoStatus(QStringLiteral("Reconectando… conexão perdida; o seu lugar está guardado."));
+        return;
+    }
     conBt->setEnabled(true);
     conMenuBt->setEnabled(true);
     termBt->setEnabled(false);
@@ -459,6 +496,8 @@ void TForm1::clienteError(QAbstractSocket::SocketError erro)
 
 void TForm1::mostraFalha(QAbstractSocket::SocketError erro)
 {
+    if (reconexao->reconectando())
+        return;   // each failed attempt is followed by the next one, not by a box
     QString mensagem = QStringLiteral("Erro de conexão desconhecido");
     if (erro == QAbstractSocket::SocketTimeoutError || erro == QAbstractSocket::ConnectionRefusedError) {
         setTextoStatus(QStringLiteral("Conexão não pode ser estabelecida."));
@@ -515,6 +554,31 @@ void TForm1::acusaRenuncia(int assento)
     sessao->acusaRenuncia(assento);
 }
 
+
+void TForm1::mostraNomes()
+{
+    QLabel *rotulos[5] = {nullptr, jog1, jog2, jog3, jog4};
+    for (int i = 1; i <= 4; ++i)
+        rotulos[i]->setText(sessao->nome(i));
+    jogRenCmb->setItemText(0, sessao->nome(2));
+    jogRenCmb->setItemText(1, sessao->nome(4));
+    colocaDuplas();
+}
+
+// Back at the table after a dropped connection: everything the screen shows comes from the
+// session, which has just loaded the table as the server has it.
+void TForm1::mostraRetorno()
+{
+    mostraNomes();
+    preparaTrunfo();
+    pontos1->clear();
+    pontos2->clear();
+    const int vazas = sessao->vazasJogadas();
+    antBt->setEnabled(vazas >= 1);
+    renunciaPanel->setVisible(sessao->renunciaPermitida() && vazas >= 1);
+    setTextoStatus(sessao->minhaVez() ? QStringLiteral("De volta à mesa. Sua vez de jogar.")
+                                      : QStringLiteral("De volta à mesa."));
+}
 
 void TForm1::limpaNomes()
 {

@@ -19,6 +19,7 @@ class QStatusBar;
 class QToolButton;
 class QPushButton;
 class TEPCard;
+class Reconexao;
 class Sessao;
 class TMesa;
 class TDeck;
@@ -57,6 +58,8 @@ public:
 
     // The game this window shows.
     Sessao *sessao = nullptr;
+    // Takes the seat back by itself when the connection drops in the middle of a match.
+    Reconexao *reconexao = nullptr;
     TMesa *mesa = nullptr;
     TDeck *mao = nullptr;
     TEPCard *cartaLevantada = nullptr;
@@ -137,6 +140,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    // Closing the window leaves the table on purpose: the server does not hold the seat.
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void FormCreate();
@@ -149,6 +154,8 @@ private:
     void caixaAdiada(Caixa tipo, const QString &texto);
     void mostraFalha(QAbstractSocket::SocketError erro);
     void mostraErroConversao(const QString &mensagem);
+    void mostraNomes();
+    void mostraRetorno();
 
     QWidget *m_area = nullptr;
     QLabel *m_statusTexto = nullptr;

@@ -84,6 +84,9 @@ void Sessao::ignora(const char *comando, const QString &motivo) const
 
 void Sessao::conecta(const QString &endereco, quint16 porta, QAbstractSocket::NetworkLayerProtocol protocolo)
 {
+    m_fichaVolta.clear();
+    m_servidorFalaExtensao = false;
+    m_ficha.clear();
     m_enquadramento.limpa();
     m_envio = Envio(m_socket);   // a new connection starts with nothing queued
     m_servidor = endereco;
@@ -197,6 +200,8 @@ void Sessao::recebe(const QByteArray &bytes)
 void Sessao::despacha(TToken &t)
 {
     const QString c = t.NextToken();
+    if (despachaExtensao(c, t))
+        return;
     if (c == QLatin1String("OK")) {
         respondeOK();
     } else if (c == QLatin1String("FL")) {
@@ -237,8 +242,12 @@ int Sessao::lerAssento(TToken &t, const char *comando)
 void Sessao::respondeOK()
 {
     naoMinhaVez();
+    if (!m_fichaVolta.isEmpty()) {
+        envia(extensao::textoVolta(m_fichaVolta));
+        return;
+    }
     envia(QStringLiteral("NM ") + textoCitado(m_apelido) + QLatin1Char(' ') + QString::number(m_dupla)
-          + QLatin1Char(';'));
+          + QLatin1Char(';') + (m_anunciaExtensao ? extensao::textoAnuncio() : QString()));
 }
 
 void Sessao::recebeDK(TToken &t)
@@ -649,4 +658,107 @@ void Sessao::setRenunciaPermitida(bool permitida)
 {
     m_renunciaPermitida = permitida;
     emit renunciaPermitidaMudou(permitida);
+}
+
+// The rejoin extension
+
+bool Sessao::podeVoltar() const
+{
+    const bool partida = m_maoEmJogo || m_jogosDupla1 > 0 || m_jogosDupla2 > 0 || m_valorBase == 2;
+    return m_servidorFalaExtensao && !m_ficha.isEmpty() && partida;
+}
+
+void Sessao::retorna(const QString &endereco, quint16 porta, const QString &ficha)
+{
+    conecta(endereco, porta);
+    m_fichaVolta = ficha;
+}
+
+void Sessao::saiDeProposito()
+{
+    if (m_servidorFalaExtensao)
+        envia(extensao::textoSaida());
+    m_ficha.clear();
+    if (conectado()) {
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+    }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        fechaConexao();
+}
+
+bool Sessao::despachaExtensao(const QString &comando, TToken &t)
+{
+    // A server that never announced the extension gets no credit for its keywords.
+    if (comando == extensao::anuncio) {
+        lerInteiro(t);
+        m_servidorFalaExtensao = true;
+        return true;
+    }
+    if (!m_servidorFalaExtensao)
+        return false;
+    if (comando == extensao::ficha) {
+        const QString f = t.NextToken();
+        if (extensao::fichaBemFormada(f))
+            m_ficha = f;
+        else
+            ignora("TK", QStringLiteral("ficha malformada"));
+        return true;
+    }
+    if (comando == extensao::recusa) {
+        m_fichaVolta.clear();
+        registra(QStringLiteral("o servidor não devolveu o lugar"));
+        emit retornoRecusado();
+        return true;
+    }
+    if (comando == extensao::nomes) {
+        std::array<QString, 5> nomes = m_nomes;
+        for (const auto &[assento, nome] : extensao::leNomes(t))
+            nomes[assento] = nome;
+        setNomes(nomes);
+        emit nomesTrocados();
+        return true;
+    }
+    if (comando == extensao::estado) {
+        if (const std::optional<extensao::Retrato> r = extensao::leRetrato(t))
+            carregaRetrato(*r);
+        else
+            ignora("ES", QStringLiteral("estado impossível"));
+        return true;
+    }
+    return false;
+}
+
+void Sessao::carregaRetrato(const extensao::Retrato &r)
+{
+    m_fichaVolta.clear();
+    Mao mao{};
+    for (int i = 0; i < r.mao.size() && i < 10; ++i)
+        mao[i + 1] = {r.mao.at(i), true};
+    limpaMesa();
+    setMao(mao);
+    setCartaTrunfo(r.trunfo, r.donoTrunfo);
+    agrupaTrunfos();
+
+    int naMesa = 0;
+    m_jogadas.clear();
+    for (int k = 0, assento = r.saida; assento != 0 && k < 4; ++k, assento = regras::vizinho(assento, 1)) {
+        if (!cartaValida(r.mesa[assento]))
+            break;
+        m_jogadas.append({assento, r.mesa[assento]});
+        ++naMesa;
+    }
+    setRodadaAnterior(r.anterior);
+    setMesa(r.mesa, r.saida, naMesa);
+    for (const Jogada &j : std::as_const(m_jogadas))
+        emit cartaColocada(j.assento, j.carta);
+    setVazasJogadas(r.vazasJogadas);
+    setPontos(r.pontosDupla1, r.pontosDupla2);
+    setJogos(r.jogosDupla1, r.jogosDupla2, r.valorBase);
+    emit totaisMudaram(r.jogosDupla1, r.jogosDupla2);
+    setRenunciaPermitida(r.renunciaPermitida);
+    m_maoEmJogo = r.donoTrunfo != 0 && r.vazasJogadas >= 0 && r.vazasJogadas < 10;
+    souLider(r.lider);
+    ehVezDo(r.vez);
+    emit retornou();
 }

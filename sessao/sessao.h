@@ -13,6 +13,7 @@
 #include "protocol/enquadramento.h"
 #include "protocol/envio.h"
 #include "protocol/sondaconexao.h"
+#include "protocol/extensao.h"
 #include "regras/regras.h"
 
 #include <QAbstractSocket>
@@ -163,6 +164,22 @@ public:
     void naoMinhaVez();
     void souLider(bool lider);
 
+    // The rejoin extension. A session that announces it says so after its NM; a server that speaks
+    // it answers and gives the seat a token, with which a connection that dropped in the middle of a
+    // match takes the seat back (retorna) and receives the table as it is.
+    void setAnunciaExtensao(bool anuncia) { m_anunciaExtensao = anuncia; }
+    bool anunciaExtensao() const { return m_anunciaExtensao; }
+    bool servidorFalaExtensao() const { return m_servidorFalaExtensao; }
+    QString ficha() const { return m_ficha; }
+    // A match is under way and the seat has a token: the server holds it if the connection drops.
+    bool podeVoltar() const;
+    // Connects and, once the server accepts, presents the token instead of a nickname.
+    void retorna(const QString &endereco, quint16 porta, const QString &ficha);
+    // Leaving on purpose: the server is told not to hold the seat, then the connection closes.
+    void saiDeProposito();
+    // Loads the state of the table a returning player receives.
+    void carregaRetrato(const extensao::Retrato &r);
+
     // Socket events.
     void clienteConnect();
     void clienteRead();
@@ -170,6 +187,12 @@ public:
 
 signals:
     void conectou();
+    // The seat was taken back: the model holds the table as the server has it.
+    void retornou();
+    // The server did not give the seat back (the token is unknown or the seat was freed).
+    void retornoRecusado();
+    // Names changed without a new match starting (a player's return, a substitute bot).
+    void nomesTrocados();
     void desconectou();
     // An error closed the connection (or kept it from opening). A reset by the server arrives as
     // QAbstractSocket::NetworkError.
@@ -218,6 +241,7 @@ private:
     int lerAssento(TToken &t, const char *comando);
     void recebeDK(TToken &t);
     void respondeOK();
+    bool despachaExtensao(const QString &comando, TToken &t);
     void estadoMudou(QAbstractSocket::SocketState estado);
     void ignora(const char *comando, const QString &motivo) const;
     void registra(const QString &texto) const;
@@ -256,4 +280,9 @@ private:
     bool m_lider = false;
     bool m_renunciaPermitida = false;
     bool m_maoEmJogo = false;
+
+    bool m_anunciaExtensao = false;
+    bool m_servidorFalaExtensao = false;
+    QString m_ficha;
+    QString m_fichaVolta;   // presented when the server accepts the connection being made
 };

@@ -155,7 +155,8 @@ void tst_JogadorBot::respondeOkComNome()
     QByteArray chegou;
     connect(c, &QTcpSocket::readyRead, this, [&] { chegou += c->readAll(); });
     c->write("OK;");
-    QVERIFY(espera([&] { return chegou == esperado; }));
+    // Right after its NM, the bot announces that it speaks the rejoin extension.
+    QVERIFY(espera([&] { return chegou == esperado + "EX 1;"; }));
 }
 
 void tst_JogadorBot::confirmaDistribuicao_data()

@@ -108,7 +108,8 @@ void tst_Despacho::okRespondeNM()
     j->nomeJogadorTxt->setText(apelido);
     j->duplaEsc->setCurrentIndex(dupla);
     s->envia("OK;");
-    QVERIFY(s->espera(enviado));
+    // Right after its NM, the player program announces that it speaks the rejoin extension.
+    QVERIFY(s->espera(enviado + "EX 1;"));
     QVERIFY(!j->sessao->minhaVez());
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
 }

@@ -776,7 +776,7 @@ void tst_Janela::linhaDeComando()
     s.par = s.servidor.nextPendingConnection();
     QObject::connect(s.par, &QTcpSocket::readyRead, s.par, [&s] { s.recebido += s.par->readAll(); });
     s.envia("OK;");
-    QVERIFY(s.espera("NM \"Ana Rosa da\" 2;"));
+    QVERIFY(s.espera("NM \"Ana Rosa da\" 2;EX 1;"));
 }
 
 void tst_Janela::linhaDeComandoInvalida_data()
@@ -1084,7 +1084,7 @@ void tst_Janela::fimDaMaoNaoPassaDaConexao()
     QVERIFY(s.conecta(*j));
     QCOMPARE(j->textoStatus(), QStringLiteral("Conexão estabelecida."));
     s.envia("OK;");
-    QVERIFY(s.espera("NM \"seuApelido\" 1;"));
+    QVERIFY(s.espera("NM \"seuApelido\" 1;EX 1;"));
     QCOMPARE(j->textoStatus(), QStringLiteral("Aguarde sua vez de jogar."));
 }
 
