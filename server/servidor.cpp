@@ -7,6 +7,7 @@
 #include "protocol/token.h"
 #include "server/distribuicao.h"
 #include "server/guarda.h"
+#include "server/substitutos.h"
 #include "server/iplocal.h"
 
 #include <QTcpServer>
@@ -32,6 +33,7 @@ ServidorVelca::ServidorVelca(QObject *parent)
     : QObject(parent)
     , m_servidor(new QTcpServer(this))
     , m_guarda(new GuardaAssentos(this))
+    , m_substitutos(new Substitutos(this))
     , m_devolveMemoria(new QTimer(this))
 {
     m_devolveMemoria->setSingleShot(true);

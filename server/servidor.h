@@ -20,6 +20,7 @@
 #include <optional>
 
 class GuardaAssentos;
+class Substitutos;
 class QTcpServer;
 class QTimer;
 class TToken;
@@ -104,6 +105,7 @@ public:
     // Seats held for players whose connection dropped mid-match (their tokens, grace period and
     // substitute bots): the console's and the headless mode's settings act on it.
     GuardaAssentos *guarda() const { return m_guarda; }
+    Substitutos *substitutos() const { return m_substitutos; }
     // The name shown for a seat: a substitute bot plays under the absent player's name, marked.
     QString nomeExibido(int assento) const;
     // 0 never closes an unseated connection.
@@ -221,6 +223,7 @@ private:
     QTcpServer *m_servidor;
     GuardaAssentos *m_guarda;
     std::map<QTcpSocket *, Conexao> m_quadros;   // every open connection, seated or not
+    Substitutos *m_substitutos;
     std::map<QTcpSocket *, Envio> m_envios;            // the same connections' sending side
     QTimer *m_devolveMemoria;
     int m_lotes = 0;
