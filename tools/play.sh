@@ -90,7 +90,7 @@ trap 'exit 143' TERM
 
 # The console goes to the top right corner of the screen, clear of the player's table, which opens
 # at its usual place on the left (a second player window on this machine opens beside it).
-"$BIN/velcaOnlineServer" --listen -qwindowgeometry -0+0 &
+"$BIN/velcaOnlineServer" --listen --substitute 10 -qwindowgeometry -0+0 &
 servidor=$!
 
 # Up to about ten seconds for the console to start listening.
