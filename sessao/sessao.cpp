@@ -732,13 +732,18 @@ bool Sessao::despachaExtensao(const QString &comando, TToken &t)
 void Sessao::carregaRetrato(const extensao::Retrato &r)
 {
     m_fichaVolta.clear();
+    // The cards left, from the left, with the trumps at the right end as after a deal.
+    QList<Carta> cartas;
+    for (const bool trunfos : {false, true})
+        for (const Carta &c : r.mao)
+            if ((c.naipe == r.trunfo.naipe) == trunfos)
+                cartas.append(c);
     Mao mao{};
-    for (int i = 0; i < r.mao.size() && i < 10; ++i)
-        mao[i + 1] = {r.mao.at(i), true};
+    for (int i = 0; i < cartas.size() && i < 10; ++i)
+        mao[i + 1] = {cartas.at(i), true};
     limpaMesa();
     setMao(mao);
     setCartaTrunfo(r.trunfo, r.donoTrunfo);
-    agrupaTrunfos();
 
     int naMesa = 0;
     m_jogadas.clear();
