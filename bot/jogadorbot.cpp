@@ -28,14 +28,18 @@ JogadorBot::JogadorBot(const QString &nome, int dupla, QObject *parent)
     Sessao *s = &m_sessao;
     connect(s, &Sessao::conectou, this, [this] {
         m_jaConectou = true;
+        m_saiu = false;
         emit conectou();
     });
     connect(s, &Sessao::desconectou, this, [this] {
         // A bot never leaves a hole at the table: while its seat is held it keeps trying.
-        if (m_jaConectou && !m_reconexao.reconectando())
-            emit desconectou();
+        if (!m_reconexao.reconectando())
+            sai();
     });
-    connect(&m_reconexao, &Reconexao::desistiu, this, [this] { emit desconectou(); });
+    connect(&m_reconexao, &Reconexao::desistiu, this, [this](const QString &motivo) {
+        emit falhou(motivo);
+        sai();
+    });
     connect(s, &Sessao::retornou, this, [this] {
         m_aguardaRetorno = false;
         verificaVez();
@@ -87,6 +91,14 @@ void JogadorBot::setSemente(quint32 semente)
 {
     m_semente = semente;
     m_sorteio.seed(semente);
+}
+
+void JogadorBot::sai()
+{
+    if (!m_jaConectou || m_saiu)
+        return;
+    m_saiu = true;
+    emit desconectou();
 }
 
 void JogadorBot::conecta(const QString &endereco, quint16 porta)

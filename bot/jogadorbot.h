@@ -69,6 +69,8 @@ public:
 
 signals:
     void conectou();
+    // The bot has left the table: closed by the server outside a match, left on purpose, or no
+    // way back after a drop (falhou has told why just before).
     void desconectou();
     void falhou(const QString &mensagem);
     void lotado();
@@ -83,6 +85,8 @@ signals:
     void partidaEncerrada(int jogos1, int jogos2);
 
 private:
+    // Reports the end of the bot's time at the table, once per connection.
+    void sai();
     void verificaVez();
     void joga();
     void agendaDistribuicao(int ms);
@@ -98,6 +102,7 @@ private:
     Sessao m_sessao;
     Reconexao m_reconexao;   // after the session: it sees a drop before the bot's own handlers
     bool m_jaConectou = false;
+    bool m_saiu = false;             // desconectou has been emitted for this connection
     bool m_aguardaRetorno = false;   // a play went out and its relay has not come back yet
     bool m_jogadaAgendada = false;
     QTimer *m_distribuicao;   // the pending deal request

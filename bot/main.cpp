@@ -73,8 +73,10 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&bot, &JogadorBot::falhou, &app, [&](const QString &mensagem) {
         erro << "velcaBot " << bot.nome() << ": " << mensagem << Qt::endl;
-        if (!bot.conectado())
+        if (!bot.conectado()) {
+            codigoSaida = 1;
             app.exit(1);
+        }
     });
     QObject::connect(&bot, &JogadorBot::desconectou, &app, [&] {
         erro << "velcaBot " << bot.nome() << ": Conexão ao servidor fechada." << Qt::endl;

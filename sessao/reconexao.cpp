@@ -7,10 +7,8 @@ Reconexao::Reconexao(Sessao *sessao, QObject *parent) : QObject(parent), m_sessa
     m_pausa.setSingleShot(true);
     m_limite.setSingleShot(true);
     connect(&m_pausa, &QTimer::timeout, this, &Reconexao::tenta);
-    connect(&m_limite, &QTimer::timeout, this, [this] {
-        termina();
-        emit desistiu(QStringLiteral("Não foi possível voltar à mesa."));
-    });
+    connect(&m_limite, &QTimer::timeout, this,
+            [this] { desiste(QStringLiteral("Não foi possível voltar à mesa: o servidor não respondeu a tempo.")); });
     connect(m_sessao, &Sessao::desconectou, this, [this] {
         if (m_reconectando)
             falhouTentativa();
@@ -24,11 +22,17 @@ Reconexao::Reconexao(Sessao *sessao, QObject *parent) : QObject(parent), m_sessa
         emit voltou();
     });
     connect(m_sessao, &Sessao::retornoRecusado, this, [this] {
-        if (!m_reconectando)
-            return;
-        termina();
-        m_sessao->fechaConexao();
-        emit desistiu(QStringLiteral("O lugar não está mais guardado."));
+        if (m_reconectando)
+            desiste(QStringLiteral("Não foi possível voltar à mesa: o lugar não está mais guardado."));
+    });
+    // Nothing listens at the server's address any more: a server that stopped keeps no seat. Given
+    // up after the session's other handlers have taken the failed attempt as one.
+    connect(m_sessao, &Sessao::falhou, this, [this](QAbstractSocket::SocketError erro) {
+        if (m_reconectando && erro == QAbstractSocket::ConnectionRefusedError)
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_reconectando)
+                    desiste(QStringLiteral("Não foi possível voltar à mesa: o servidor recusou a conexão."));
+            }, Qt::QueuedConnection);
     });
 }
 
@@ -69,6 +73,15 @@ void Reconexao::falhouTentativa()
 {
     m_pausaMs = qMin(m_pausaMs * 2, pausaMaximaMs);
     m_pausa.start(m_pausaMs);
+}
+
+void Reconexao::desiste(const QString &motivo)
+{
+    // The attempt under way is closed while it still counts as one, so its end starts nothing new.
+    if (m_sessao->socketAtivo())
+        m_sessao->fechaConexao();
+    termina();
+    emit desistiu(motivo);
 }
 
 void Reconexao::termina()

@@ -1,6 +1,7 @@
 #include "tests/client/servidorfalso.h"
 
 #include "protocol/extensao.h"
+#include "sessao/reconexao.h"
 #include "sessao/sessao.h"
 
 #include <QLoggingCategory>
@@ -27,6 +28,9 @@ private slots:
     void retornaComAFicha();
     void saidaDeProposito_data();
     void saidaDeProposito();
+    void quedaNoMeioDaMao_data();
+    void quedaNoMeioDaMao();
+    void desisteQuandoNinguemEscuta();
 
 private:
     Sessao *s = nullptr;
@@ -199,6 +203,89 @@ void tst_SessaoRetorno::saidaDeProposito()
     f->recebido += f->par->readAll();
     QCOMPARE(f->recebido, enviado);
     QVERIFY(s->ficha().isEmpty());
+}
+
+namespace {
+
+// A deal for seat 1 here; seat 4 dealt and holds the trump card.
+const QByteArray distribuicao = "DK 1 2 1 3 1 4 1 5 1 6 2 2 2 3 2 4 2 5 2 6 4 3 7;";
+
+} // namespace
+
+// A drop in the middle of a hand is taken back only from a server that said it speaks the
+// extension; a server that never did sees nothing but the commands it knows, before and after.
+void tst_SessaoRetorno::quedaNoMeioDaMao_data()
+{
+    QTest::addColumn<bool>("servidorFala");
+    QTest::newRow("server speaks the extension") << true;
+    QTest::newRow("server does not") << false;
+}
+
+void tst_SessaoRetorno::quedaNoMeioDaMao()
+{
+    QFETCH(bool, servidorFala);
+    s->setAnunciaExtensao(true);
+    Reconexao reconexao(s);
+    reconexao.setDestino(QStringLiteral("127.0.0.1"), f->servidor.serverPort());
+    f->envia("OK;");
+    QVERIFY(f->espera("NM \"Bia\" 2;EX 1;"));
+    if (servidorFala)
+        f->envia("EX 1;TK " + ficha.toLatin1() + ";");
+    f->envia("NM 1 \"Bia\" 2 \"Caio\" 3 \"Duda\" 4 \"Ana\";" + distribuicao);
+    QVERIFY(f->espera("OK;"));
+    QVERIFY(s->maoEmJogo());
+    QCOMPARE(s->podeVoltar(), servidorFala);
+
+    QSignalSpy desconectou(s, &Sessao::desconectou);
+    f->par->abort();
+    QVERIFY(desconectou.wait());
+    QCOMPARE(reconexao.reconectando(), servidorFala);
+    if (!servidorFala) {
+        QVERIFY(!s->socketAtivo());
+        QVERIFY(!f->servidor.hasPendingConnections());
+        return;
+    }
+
+    // The next attempt presents the token it was given, in place of a nickname.
+    QSignalSpy tentando(&reconexao, &Reconexao::tentando);
+    QVERIFY(tentando.wait());
+    QVERIFY(QTest::qWaitFor([&] { return f->servidor.hasPendingConnections(); }));
+    f->par = f->servidor.nextPendingConnection();
+    QObject::connect(f->par, &QTcpSocket::readyRead, f->par, [this] { f->recebido += f->par->readAll(); });
+    f->envia("OK;");
+    QVERIFY(f->espera("VT " + ficha.toLatin1() + ";"));
+    QSignalSpy voltou(&reconexao, &Reconexao::voltou);
+    extensao::Retrato r = meioDaVaza();
+    f->envia("EX 1;RN 1 \"Bia\" 2 \"Caio\" 3 \"Duda\" 4 \"Ana\";" + extensao::textoRetrato(r).toLatin1()
+             + "TK 9999999999999999999999999999999999999999;");
+    QVERIFY(voltou.wait());
+    QVERIFY(!reconexao.reconectando());
+    QCOMPARE(reconexao.tentativas(), 1);
+    QCOMPARE(s->vazasJogadas(), 3);
+    QVERIFY(f->marca(*s));
+    QCOMPARE(s->ficha(), QStringLiteral("9999999999999999999999999999999999999999"));
+}
+
+// Nothing listens at the server's address any more: a stopped server keeps no seat, so the first
+// refused attempt ends the trying, with the session closed.
+void tst_SessaoRetorno::desisteQuandoNinguemEscuta()
+{
+    s->setAnunciaExtensao(true);
+    Reconexao reconexao(s);
+    reconexao.setDestino(QStringLiteral("127.0.0.1"), f->servidor.serverPort());
+    f->envia("OK;EX 1;TK " + ficha.toLatin1() + ";NM 1 \"Bia\" 2 \"Caio\" 3 \"Duda\" 4 \"Ana\";"
+             + distribuicao);
+    QVERIFY(f->espera("NM \"Bia\" 2;EX 1;OK;"));
+    QVERIFY(s->podeVoltar());
+    QSignalSpy desistiu(&reconexao, &Reconexao::desistiu);
+    f->servidor.close();
+    f->par->abort();
+    QVERIFY(desistiu.wait(10000));
+    QCOMPARE(desistiu.first().at(0).toString(),
+             QStringLiteral("Não foi possível voltar à mesa: o servidor recusou a conexão."));
+    QCOMPARE(reconexao.tentativas(), 1);
+    QVERIFY(!reconexao.reconectando());
+    QVERIFY(!s->socketAtivo());
 }
 
 QTEST_GUILESS_MAIN(tst_SessaoRetorno)
