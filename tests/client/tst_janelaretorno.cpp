@@ -68,8 +68,10 @@ void tst_JanelaRetorno::initTestCase()
         m_caixas.append(texto);
         return int(QMessageBox::Ok);
     };
-    m_janela->servTxt->setText(QStringLiteral("127.0.0.1"));
-    m_janela->porta = m_servidor->porta();
+    // The port typed with the address, as players do: coming back goes to that same port, not to
+    // the window's default one (nothing listens at port 1).
+    m_janela->servTxt->setText(QStringLiteral("127.0.0.1:%1").arg(m_servidor->porta()));
+    m_janela->porta = 1;
     m_janela->nomeJogadorTxt->setText(QStringLiteral("Bia"));
     m_janela->duplaEsc->setCurrentIndex(1);
     m_janela->show();
