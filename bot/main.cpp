@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
     if (const auto saida = ajuda::atende(argc, argv, programa))
         return *saida;
 
+    ajuda::lacoSemGlib();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(programa.nome);
     QCoreApplication::setApplicationVersion(ajuda::versao());

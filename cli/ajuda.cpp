@@ -194,6 +194,12 @@ void preparaParser(QCommandLineParser &parser, const Programa &programa)
     parser.addOptions(todasAsOpcoes(programa));
 }
 
+void lacoSemGlib()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 void traduzMensagensDoQt()
 {
     QCoreApplication::installTranslator(new TradutorDoParser(QCoreApplication::instance()));

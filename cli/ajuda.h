@@ -38,6 +38,11 @@ std::optional<int> atende(int argc, char *argv[], const Programa &programa);
 // Adds the program's options to the parser, with -h and -v so that it knows them too.
 void preparaParser(QCommandLineParser &parser, const Programa &programa);
 
+// For a program without a window (the bot, the headless server): Qt's own event loop rather than
+// the GLib one. It waits on the same descriptors with less work per wake-up, and touches less of
+// GLib. Call before the application object exists; QT_NO_GLIB set by the user still decides.
+void lacoSemGlib();
+
 // From here on, the parser's own error messages ("Unknown option ...") come out in Portuguese.
 // Call once the application object exists.
 void traduzMensagensDoQt();

@@ -240,6 +240,7 @@ int main(int argc, char *argv[])
     if (const auto saida = ajuda::atende(argc, argv, d.programa()))
         return *saida;
 #ifdef VELCA_SEM_JANELA
+    ajuda::lacoSemGlib();
     return rodaSemJanela(argc, argv, d);
 #else
     if (pedeSemJanela(argc, argv)) {

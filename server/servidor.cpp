@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -649,6 +650,14 @@ void ServidorVelca::descarregaEnvios()
     for (auto &par : m_envios)
         if (par.second.segurando())
             retidos.emplace_back(par.first);
+    // The player who acts next (the one to play, or the leader between hands) gets the batch
+    // first: the others only follow the table, and waking them first would delay the next move.
+    const int age = m_arbitro.emJogo() ? m_arbitro.vez() : m_distribuidor;
+    if (assentoValido(age) && conectada(age)) {
+        const auto seu = std::find(retidos.begin(), retidos.end(), m_jogadores[age].conexao);
+        if (seu != retidos.end())
+            std::rotate(retidos.begin(), seu, seu + 1);
+    }
     for (const QPointer<QTcpSocket> &c : retidos) {
         const auto e = c ? m_envios.find(c.data()) : m_envios.end();
         if (e != m_envios.end() && !e->second.descarrega())
