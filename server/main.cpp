@@ -7,6 +7,9 @@
 #include "server/registro.h"
 #include "server/semjanela.h"
 #include "server/servidor.h"
+#if defined(VELCA_SEM_JANELA) && defined(Q_OS_LINUX)
+#include "server/despachoepoll.h"
+#endif
 #ifndef VELCA_SEM_JANELA
 #include "server/velcaserver.h"
 
@@ -169,6 +172,10 @@ int rodaConsole(int argc, char *argv[], const Declaracao &d)
 
 int rodaSemJanela(int argc, char *argv[], const Declaracao &d)
 {
+#if defined(VELCA_SEM_JANELA) && defined(Q_OS_LINUX)
+    // Before the application object, so that the main thread runs on it.
+    QCoreApplication::setEventDispatcher(new DespachoEpoll);
+#endif
     QCoreApplication app(argc, argv);
     const Opcoes opcoes = leOpcoes(app, d);
     const long limite = ServidorSemJanela::ampliaLimiteArquivos();
