@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         ServidorVelca servidor;
         servidor.setSemente(1);
+        servidor.setEnderecosLocais([] { return QStringLiteral("192.0.2.1"); });
         QObject::connect(&servidor, &ServidorVelca::log, [](const QString &linha) { VERIFICA(linha.size() < 200); });
         servidor.inicia(0, QHostAddress::LocalHost);
 

@@ -15,7 +15,9 @@ public:
         : QTcpSocket(parent)
     {
         setSocketState(ConnectedState);
-        setOpenMode(ReadWrite);
+        // Unbuffered: a read takes the bytes handed in straight from readData, where a buffered
+        // one would first set aside a read chunk in the device's own buffer for every read.
+        setOpenMode(ReadWrite | Unbuffered);
     }
 
     // Bytes from the peer, delivered as one read.

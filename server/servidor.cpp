@@ -149,7 +149,7 @@ bool ServidorVelca::entradaConectada(int assento) const
 
 QString ServidorVelca::localIp() const
 {
-    return ipsDestaMaquina();
+    return m_enderecosLocais ? m_enderecosLocais() : ipsDestaMaquina();
 }
 
 void ServidorVelca::Inicia1Click()
@@ -213,6 +213,7 @@ void ServidorVelca::acolhe(QTcpSocket *c)
 {
     emit log(QStringLiteral("Aceitando conexão"));
     Conexao &conexao = m_quadros[c];
+    c->setReadBufferSize(leituraMaxima);
     m_envios.emplace(c, Envio(c, m_limiteFila));
     conexao.sonda = SondaConexao(c->socketDescriptor());
     conexao.ultimoChatMs = m_relogio();

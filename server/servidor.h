@@ -48,12 +48,18 @@ public:
     static constexpr int limiteApelido = 32;
     // Chat lines relayed per connection: a burst of rajadaChat lines, then linhasChatPorSegundo.
     // The rest is dropped.
+    static constexpr int rajadaChat = 20;
+    static constexpr int linhasChatPorSegundo = 5;
     // Once connections have stopped closing for this long, the heap that served them is handed
     // back to the system: after a burst of connect/close cycles the allocator otherwise keeps the
     // freed memory, and a server that runs for weeks would sit above its idle footprint.
     static constexpr int quietudeAntesDeDevolverMs = 2000;
-    static constexpr int rajadaChat = 20;
-    static constexpr int linhasChatPorSegundo = 5;
+    // The most the server takes from one connection in one turn of its event loop; the rest waits
+    // in the kernel, whose window then holds the sender back. Without it a peer that floods gets
+    // everything the kernel buffered (tens of megabytes on loopback) handled in one go: the memory
+    // to hold and read it, and every other player's plays waiting behind it. A whole hand of
+    // honest traffic is a few kilobytes, and a command may span several reads.
+    static constexpr qint64 leituraMaxima = 4 * 1024;
 
     explicit ServidorVelca(QObject *parent = nullptr);
     ~ServidorVelca() override;
@@ -113,6 +119,9 @@ public:
     int prazoSemAssento() const { return m_prazoSemAssentoMs; }
     // The monotonic clock, in milliseconds, that paces the chat; tests replace it.
     void setRelogio(std::function<qint64()> relogio) { m_relogio = std::move(relogio); }
+    // The addresses logged when the server starts, by default those of the machine's interfaces;
+    // a fuzzer, which starts a server for every input, replaces the lookup.
+    void setEnderecosLocais(std::function<QString()> enderecos) { m_enderecosLocais = std::move(enderecos); }
 
     // Takes a connection as if the listening socket had just accepted it. The server's own accept
     // calls this; a test or a fuzzer may hand it a socket of its own making.
@@ -250,6 +259,7 @@ private:
     int m_prazoSemAssentoMs = prazoSemAssentoPadraoMs;
     QElapsedTimer m_desdeInicio;
     std::function<qint64()> m_relogio;
+    std::function<QString()> m_enderecosLocais;
 
     std::array<QString, 5> m_rotulos;
     std::array<bool, 5> m_habilitados {};

@@ -58,6 +58,10 @@ class Inundador
 public:
     Inundador(int fd, std::atomic<long long> &linhas) : m_fd(fd), m_linhas(linhas)
     {
+        // The server reads a flooding connection at a bounded rate, so this seat's own plays wait
+        // behind whatever chat it has queued: keep that queue short, or the hand could not go on.
+        const int fila = 16 * 1024;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &fila, sizeof fila);
         m_linha = std::thread([this] { roda(); });
     }
     ~Inundador()
@@ -247,9 +251,10 @@ int main(int argc, char *argv[])
     ::close(surdo.fd);
     for (Conexao &c : leitores)
         ::close(c.fd);
-    // Give the server a moment to take in the closes before reading its memory.
+    // The server hands freed heap back once connections have stopped closing for a while: read
+    // its memory after that.
     long rssDepois = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         ::usleep(100000);
         rssDepois = memoriaDe(servidor1, "VmRSS:");
     }

@@ -28,6 +28,7 @@ private slots:
     void citacaoLimitadaNoRegistro();
     void chatEmRajadaContido();
     void chatNoRitmoDeGente();
+    void inundacaoLidaAosPoucos();
 };
 
 // Four OK from a connection that never sent NM, on a table nobody has sat at: there is no dealer
@@ -285,6 +286,26 @@ void tst_Defesa::chatNoRitmoDeGente()
         ESPERA(*caio, "CH 3 \"linha " + QByteArray::number(i) + "\";");
     }
     QVERIFY(mesa.linhas.filter(QStringLiteral("bate-papo")).isEmpty());
+}
+
+// A peer that sends a megabyte at once is read a bounded piece at a time, so neither the server's
+// memory nor the other players wait on the whole of it; reading goes on to the end, and what comes
+// after the flood still counts.
+void tst_Defesa::inundacaoLidaAosPoucos()
+{
+    MesaTeste mesa;
+    mesa.completa();
+    const QList<QTcpSocket *> conexoes = mesa.servidor->findChildren<QTcpSocket *>();
+    QCOMPARE(conexoes.size(), 4);
+    for (const QTcpSocket *c : conexoes)
+        QCOMPARE(c->readBufferSize(), ServidorVelca::leituraMaxima);
+    QByteArray rajada;
+    while (rajada.size() < 1024 * 1024)
+        rajada += "CH \"" + QByteArray(100, 'x') + "\";";
+    mesa.porAssento[1]->envia(rajada + "OK;");
+    QTRY_COMPARE_WITH_TIMEOUT(mesa.servidor->confirmacoes(), 1, 20000);
+    mesa.porAssento[2]->envia("OK;");
+    QTRY_COMPARE(mesa.servidor->confirmacoes(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_Defesa)
