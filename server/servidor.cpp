@@ -217,6 +217,7 @@ void ServidorVelca::acolhe(QTcpSocket *c)
     m_envios.emplace(c, Envio(c, m_limiteFila));
     conexao.sonda = SondaConexao(c->socketDescriptor());
     conexao.ultimoChatMs = m_relogio();
+    conexao.ultimaLeituraMs = conexao.ultimoChatMs;
     if (m_prazoSemAssentoMs > 0) {
         conexao.prazo = new QTimer(c);
         conexao.prazo->setSingleShot(true);
@@ -336,11 +337,15 @@ void ServidorVelca::semAssentoDemais(QTcpSocket *socket)
 
 void ServidorVelca::servidorClientRead(QTcpSocket *socket)
 {
+    const auto it = m_quadros.find(socket);
+    if (it != m_quadros.end() && socket->state() == QAbstractSocket::ConnectedState
+        && !leituraLiberada(socket, it->second))
+        return;   // the bytes wait in the socket until the connection's allowance has grown
     // Exactly what arrived: readAll() would set aside a whole read chunk (16 KiB) for every read.
     const QByteArray chegou = socket->read(socket->bytesAvailable());
-    const auto it = m_quadros.find(socket);
     if (it == m_quadros.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;   // being kicked or already dropped
+    it->second.fichasBytes -= chegou.size();
 
     const Lote lote(this);
     Enquadramento &quadro = it->second.quadro;
@@ -519,6 +524,34 @@ bool ServidorVelca::chatLiberado(QTcpSocket *socket, int s)
                          .arg(quem(s))
                          .arg(linhasChatPorSegundo));
     }
+    return false;
+}
+
+// A token bucket of bytes per connection, like the chat's. When it is empty the read waits: a
+// timer reads again once the bucket holds a read's worth, and reading the socket's buffer lets
+// Qt take in more from the kernel.
+bool ServidorVelca::leituraLiberada(QTcpSocket *socket, Conexao &c)
+{
+    const qint64 agora = m_relogio();
+    c.fichasBytes = qMin<double>(rajadaBytes, c.fichasBytes + (agora - c.ultimaLeituraMs) * bytesPorSegundo / 1000.0);
+    c.ultimaLeituraMs = agora;
+    if (c.fichasBytes >= rajadaBytes)
+        c.leituraContida = false;
+    if (c.fichasBytes > 0)
+        return true;
+    if (!c.leituraContida) {
+        c.leituraContida = true;
+        emit log(QStringLiteral("%1: mais de %2 bytes por segundo; leitura retida.")
+                         .arg(quem(slotDe(socket)))
+                         .arg(bytesPorSegundo));
+    }
+    if (!c.retomada) {
+        c.retomada = new QTimer(socket);
+        c.retomada->setSingleShot(true);
+        connect(c.retomada, &QTimer::timeout, this, [this, socket] { servidorClientRead(socket); });
+    }
+    if (!c.retomada->isActive())
+        c.retomada->start(int((leituraMaxima - c.fichasBytes) * 1000 / bytesPorSegundo) + 1);
     return false;
 }
 

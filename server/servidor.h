@@ -60,6 +60,13 @@ public:
     // to hold and read it, and every other player's plays waiting behind it. A whole hand of
     // honest traffic is a few kilobytes, and a command may span several reads.
     static constexpr qint64 leituraMaxima = 4 * 1024;
+    // Bytes taken from one connection: a burst of rajadaBytes (the longest command at once), then
+    // bytesPorSegundo, a hundred times what a whole table's worth of honest traffic needs. Past it
+    // the server stops reading that connection until its allowance has grown again, with one log
+    // line until the peer calms down; nothing is dropped, the kernel's window holds the peer back.
+    // A flood then costs the server a small share of its time, whatever the peer's speed.
+    static constexpr qint64 rajadaBytes = 64 * 1024;
+    static constexpr qint64 bytesPorSegundo = 256 * 1024;
 
     explicit ServidorVelca(QObject *parent = nullptr);
     ~ServidorVelca() override;
@@ -172,6 +179,10 @@ private:
         double fichasChat = rajadaChat;
         qint64 ultimoChatMs = 0;
         bool chatContido = false;  // lines are being dropped; logged once per burst
+        double fichasBytes = rajadaBytes;
+        qint64 ultimaLeituraMs = 0;
+        bool leituraContida = false;   // reading has been held back; logged once until calm
+        QTimer *retomada = nullptr;    // a child of the socket: reads again once allowed
     };
 
     void servidorListen();
@@ -187,6 +198,7 @@ private:
     void senta(int &s, TToken &t);
     void confirma(int s);
     bool chatLiberado(QTcpSocket *socket, int s);
+    bool leituraLiberada(QTcpSocket *socket, Conexao &c);
     void semAssentoDemais(QTcpSocket *socket);
     bool relayJogada(int s, TToken &t);
     void relayChat(int s, TToken &t);

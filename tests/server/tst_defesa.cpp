@@ -29,6 +29,7 @@ private slots:
     void chatEmRajadaContido();
     void chatNoRitmoDeGente();
     void inundacaoLidaAosPoucos();
+    void leituraRetidaAteOPeerSeAcalmar();
 };
 
 // Four OK from a connection that never sent NM, on a table nobody has sat at: there is no dealer
@@ -306,6 +307,28 @@ void tst_Defesa::inundacaoLidaAosPoucos()
     QTRY_COMPARE_WITH_TIMEOUT(mesa.servidor->confirmacoes(), 1, 20000);
     mesa.porAssento[2]->envia("OK;");
     QTRY_COMPARE(mesa.servidor->confirmacoes(), 2);
+}
+
+// Past its allowance of bytes a connection is not read until the allowance has grown again: its
+// next command waits (it is not lost), one line says so, and the other seats are read as usual.
+void tst_Defesa::leituraRetidaAteOPeerSeAcalmar()
+{
+    MesaTeste mesa;
+    qint64 agora = 1000000;
+    mesa.servidor->setRelogio([&agora] { return agora; });
+    mesa.completa();
+    QByteArray rajada;
+    while (rajada.size() < ServidorVelca::rajadaBytes + 20000)
+        rajada += "CH \"" + QByteArray(100, 'x') + "\";";
+    mesa.porAssento[1]->envia(rajada + "OK;");
+    const QString linha = QStringLiteral("Assento 1: mais de %1 bytes por segundo; leitura retida.")
+                                  .arg(ServidorVelca::bytesPorSegundo);
+    QTRY_VERIFY(mesa.linhas.contains(linha));
+    mesa.porAssento[2]->envia("OK;");
+    QTRY_COMPARE(mesa.servidor->confirmacoes(), 1);   // seat 2's, while seat 1 waits
+    agora += 1000;
+    QTRY_COMPARE(mesa.servidor->confirmacoes(), 2);
+    QCOMPARE(mesa.linhas.count(linha), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Defesa)
