@@ -515,9 +515,13 @@ bool ServidorVelca::chatLiberado(QTcpSocket *socket, int s)
     c.ultimoChatMs = agora;
     if (c.fichasChat >= 1) {
         c.fichasChat -= 1;
-        c.chatContido = false;
+        // A burst ends only after a second without a dropped line: a peer that keeps flooding gets
+        // a line through at the steady rate, and that alone must not start a new burst each time.
+        if (agora - c.ultimoDescarteMs >= pausaFimRajadaMs)
+            c.chatContido = false;
         return true;
     }
+    c.ultimoDescarteMs = agora;
     if (!c.chatContido) {
         c.chatContido = true;
         emit log(QStringLiteral("%1: bate-papo acima de %2 linhas por segundo; linhas descartadas.")

@@ -50,6 +50,8 @@ public:
     // The rest is dropped.
     static constexpr int rajadaChat = 20;
     static constexpr int linhasChatPorSegundo = 5;
+    // A burst of dropped lines, logged once, ends after this long without a dropped line.
+    static constexpr int pausaFimRajadaMs = 1000;
     // Once connections have stopped closing for this long, the heap that served them is handed
     // back to the system: after a burst of connect/close cycles the allocator otherwise keeps the
     // freed memory, and a server that runs for weeks would sit above its idle footprint.
@@ -179,6 +181,7 @@ private:
         double fichasChat = rajadaChat;
         qint64 ultimoChatMs = 0;
         bool chatContido = false;  // lines are being dropped; logged once per burst
+        qint64 ultimoDescarteMs = 0;  // when the last chat line was dropped
         double fichasBytes = rajadaBytes;
         qint64 ultimaLeituraMs = 0;
         bool leituraContida = false;   // reading has been held back; logged once until calm

@@ -28,6 +28,7 @@ private slots:
     void citacaoLimitadaNoRegistro();
     void chatEmRajadaContido();
     void chatNoRitmoDeGente();
+    void chatInundacaoLongaUmaLinha();
     void inundacaoLidaAosPoucos();
     void leituraRetidaAteOPeerSeAcalmar();
 };
@@ -287,6 +288,33 @@ void tst_Defesa::chatNoRitmoDeGente()
         ESPERA(*caio, "CH 3 \"linha " + QByteArray::number(i) + "\";");
     }
     QVERIFY(mesa.linhas.filter(QStringLiteral("bate-papo")).isEmpty());
+}
+
+// A flood that goes on for seconds gets a line through at the steady rate now and then; it is
+// still one burst, logged once, until the peer has stopped flooding for a while.
+void tst_Defesa::chatInundacaoLongaUmaLinha()
+{
+    MesaTeste mesa;
+    qint64 agora = 0;
+    mesa.servidor->setRelogio([&agora] { return agora; });
+    mesa.completa();
+    ClienteTeste *caio = mesa.porAssento[1];
+    QByteArray rajada;
+    for (int i = 0; i < 30; ++i)
+        rajada += "CH \"l" + QByteArray::number(i) + "\";";
+    for (int passo = 1; passo <= 25; ++passo) {
+        agora += 200;
+        caio->envia(rajada + "OK;");
+        QTRY_COMPARE(mesa.servidor->confirmacoes(), passo);
+    }
+    const QString linha = QStringLiteral("Assento 1: bate-papo acima de %1 linhas por segundo; linhas descartadas.")
+                                  .arg(ServidorVelca::linhasChatPorSegundo);
+    QCOMPARE(mesa.linhas.count(linha), 1);
+
+    agora += ServidorVelca::pausaFimRajadaMs + 5000;
+    caio->envia(rajada + "OK;");
+    QTRY_COMPARE(mesa.servidor->confirmacoes(), 26);
+    QCOMPARE(mesa.linhas.count(linha), 2);   // after a real pause, a new burst
 }
 
 // A peer that sends a megabyte at once is read a bounded piece at a time, so neither the server's
