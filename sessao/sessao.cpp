@@ -268,6 +268,7 @@ void Sessao::recebeDK(TToken &t)
     m_pontosDupla1 = 0;
     m_pontosDupla2 = 0;
     m_jogadas.clear();
+    m_excessoJogadas = false;
     m_maoEmJogo = true;
     emit vazasMudaram(m_vazasJogadas);
     emit pontosMudaram(0, 0);
@@ -431,7 +432,12 @@ void Sessao::colocaCarta(int assento, const Carta &carta)
     m_mesa[assento] = carta;
     if (++m_naMesa == 1)
         m_saida = assento;
-    m_jogadas.append({assento, carta});
+    if (m_jogadas.size() < limiteJogadas) {
+        m_jogadas.append({assento, carta});
+    } else if (!m_excessoJogadas) {
+        m_excessoJogadas = true;
+        registra(QStringLiteral("mais de %1 jogadas numa mão; as seguintes não são guardadas").arg(limiteJogadas));
+    }
     if (assento == 1) {
         // The relay of this player's own play: the card has left the hand, whoever sent it.
         if (const int p = posicaoDe(carta)) {
@@ -747,6 +753,7 @@ void Sessao::carregaRetrato(const extensao::Retrato &r)
 
     int naMesa = 0;
     m_jogadas.clear();
+    m_excessoJogadas = false;
     for (int k = 0, assento = r.saida; assento != 0 && k < 4; ++k, assento = regras::vizinho(assento, 1)) {
         if (!cartaValida(r.mesa[assento]))
             break;

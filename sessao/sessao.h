@@ -49,6 +49,9 @@ public:
         int assento = 0;
         regras::Carta carta;
     };
+    // The plays of a hand that are kept: four players, ten cards each. A server that relays more
+    // (plays with no deal, for instance) cannot grow the list without bound.
+    static constexpr int limiteJogadas = 40;
 
     // registro names the log category of the program that uses the session.
     explicit Sessao(const QLoggingCategory &(*registro)(), QObject *parent = nullptr);
@@ -268,6 +271,7 @@ private:
     int m_naMesa = 0;
     std::array<regras::Carta, 5> m_rodadaAnterior{};
     QList<Jogada> m_jogadas;
+    bool m_excessoJogadas = false;   // the plays past limiteJogadas have been logged
     int m_vez = 0;
     bool m_minhaVez = false;
     int m_vazasJogadas = 0;

@@ -54,6 +54,7 @@ private slots:
     void foraDeFaixa();
     void numeroMalformado();
     void semSocketQualquerCorte();
+    void jogadasSemDistribuicaoLimitadas();
     void lotado();
     void estouro();
     void fimDaConexao_data();
@@ -528,6 +529,22 @@ void tst_Sessao::semSocketQualquerCorte()
         x.recebe(fluxo.mid(corte));
         QCOMPARE(resumo(x), esperado);
     }
+}
+
+// A server that relays plays for ever without dealing cannot grow the session's list of plays:
+// a hand keeps forty, and the excess is logged once, not once per play.
+void tst_Sessao::jogadasSemDistribuicaoLimitadas()
+{
+    Sessao x(lcTeste);
+    QByteArray fluxo;
+    for (int i = 0; i < 1000; ++i)
+        fluxo += "SN " + QByteArray::number(i % 4 + 1) + " 1 " + QByteArray::number(i % 10 + 1) + ";";
+    const QRegularExpression excesso(QStringLiteral("mais de 40 jogadas numa mão"));
+    QTest::ignoreMessage(QtWarningMsg, excesso);
+    QTest::failOnWarning(excesso);   // a second line would fail the test
+    x.recebe(fluxo);
+    x.recebe(fluxo);
+    QCOMPARE(x.jogadas().size(), Sessao::limiteJogadas);
 }
 
 void tst_Sessao::lotado()
