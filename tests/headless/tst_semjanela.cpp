@@ -59,7 +59,13 @@ void tst_SemJanela::registraComCarimbo()
     };
     {
         ServidorVelca servidor;
-        ServidorSemJanela semJanela(&servidor, {0, 2, true, 45, 10}, saida);
+        ServidorSemJanela::Opcoes opcoes;
+        opcoes.porta = 0;
+        opcoes.nivel = 2;
+        opcoes.renuncia = true;
+        opcoes.prazo = 45;
+        opcoes.substituto = 10;
+        ServidorSemJanela semJanela(&servidor, opcoes, saida);
         QCOMPARE(servidor.nivel(), 2);
         QCOMPARE(servidor.guarda()->prazo(), 45);
         QCOMPARE(servidor.guarda()->substituto(), 10);
