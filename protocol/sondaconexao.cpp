@@ -53,6 +53,24 @@ bool SondaConexao::reiniciada() const
 #endif
 }
 
+bool SondaConexao::encerrada() const
+{
+#ifdef Q_OS_LINUX
+    if (m_copia < 0)
+        return false;
+    tcp_info info {};
+    socklen_t tamanho = sizeof info;
+    if (::getsockopt(m_copia, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
+        return false;
+    if (info.tcpi_state == TCP_CLOSE)
+        return true;
+    char c;
+    return info.tcpi_state == TCP_CLOSE_WAIT && ::recv(m_copia, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+#else
+    return false;
+#endif
+}
+
 void SondaConexao::solta()
 {
 #ifdef Q_OS_LINUX

@@ -21,6 +21,9 @@ public:
 
     // True when the peer reset the connection (or it died some other abortive way).
     bool reiniciada() const;
+    // True when the peer has gone, by a reset or by closing its side with nothing it sent left
+    // unread: the connection will close, whether or not the socket has reported it yet.
+    bool encerrada() const;
     void solta();
 
 private:

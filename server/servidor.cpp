@@ -236,12 +236,11 @@ void ServidorVelca::acolhe(QTcpSocket *c)
             it->second.descarrega();
     });
 
-    // A held seat is nobody's slot; while one is held, a connection that finds no free entry
-    // may still come in to present its token.
-    int livre = 0;
-    for (int i = 1; i <= 4 && livre == 0; ++i)
-        if ((vazia(i) || !conectada(i)) && !m_guarda->guardado(i))
-            livre = i;
+    // While a seat is held, a connection that finds no free entry may still come in to present
+    // its token.
+    int livre = entradaLivre();
+    if (livre == 0 && recolheEncerradas(c))
+        livre = entradaLivre();
     if (livre != 0) {
         m_jogadores[livre] = {c, true};
         envia(c, QStringLiteral("OK;"));
@@ -254,6 +253,38 @@ void ServidorVelca::acolhe(QTcpSocket *c)
         emit log(QStringLiteral("Conexão recusada."));
         envia(c, QStringLiteral("FL;"));
     }
+}
+
+int ServidorVelca::entradaLivre() const
+{
+    // A held seat is nobody's slot.
+    for (int i = 1; i <= 4; ++i)
+        if ((vazia(i) || !conectada(i)) && !m_guarda->guardado(i))
+            return i;
+    return 0;
+}
+
+// A peer may close and connect again before its close has been reported: within one turn of the
+// event loop the listening socket goes on accepting as long as connections keep coming, ahead of
+// the closes. Everybody who just left would still hold an entry, and a newcomer arriving after
+// them would be refused. So before refusing, the connections whose peer the kernel knows to be
+// gone, with nothing left unread, are closed as their close would close them. True when any was.
+bool ServidorVelca::recolheEncerradas(const QTcpSocket *novo)
+{
+    std::vector<QPointer<QTcpSocket>> idas;
+    for (const auto &[socket, conexao] : m_quadros)
+        if (socket != novo && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0
+            && conexao.sonda.encerrada())
+            idas.emplace_back(socket);
+    for (const QPointer<QTcpSocket> &socket : idas) {
+        const auto it = socket ? m_quadros.find(socket.data()) : m_quadros.end();
+        if (it == m_quadros.end())
+            continue;
+        if (it->second.sonda.reiniciada())
+            emit log(QStringLiteral("conexão perdida."));
+        socket->abort();   // runs the disconnect: the seat is freed (or held) and the others told
+    }
+    return !idas.empty();
 }
 
 void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)

@@ -194,6 +194,8 @@ private:
     void servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro);
     void servidorClientRead(QTcpSocket *socket);
     void esquece(QTcpSocket *socket);
+    int entradaLivre() const;
+    bool recolheEncerradas(const QTcpSocket *novo);
     void liberaAssento(const QTcpSocket *socket);
     void esvaziaAssento(int i);
 

@@ -138,8 +138,8 @@ void roda(const QString &programa, int ciclos, bool mesaCheia)
         std::printf("  after %6d cycles: %ld kB (%+ld kB; anonymous %+ld kB), %d descriptors\n", feito, agora,
                     agora - ocioso, anon - anonOcioso, descritores(srv.pid()));
     }
-    // A connection that comes in before the server has taken in the closes queued ahead of it may
-    // find the table still full and be refused; that is a race of this bench's pace, not a leak.
+    // Each cycle closes before the next connects, so every cycle into the empty table must be
+    // seated even when the server accepts it before it has been told of the earlier closes.
     if (errados)
         std::printf("  %d cycles got an unexpected answer\n", errados);
     for (int s : presos)

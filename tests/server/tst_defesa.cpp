@@ -4,6 +4,7 @@
 #include "protocol/citacao.h"
 #include "protocol/enquadramento.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 // Peers that do not follow the game: strangers that acknowledge deals, quotes that do not pair
@@ -31,6 +32,8 @@ private slots:
     void chatInundacaoLongaUmaLinha();
     void inundacaoLidaAosPoucos();
     void leituraRetidaAteOPeerSeAcalmar();
+    void chegadaAntesDeVerOsFechamentos_data();
+    void chegadaAntesDeVerOsFechamentos();
 };
 
 // Four OK from a connection that never sent NM, on a table nobody has sat at: there is no dealer
@@ -357,6 +360,57 @@ void tst_Defesa::leituraRetidaAteOPeerSeAcalmar()
     agora += 1000;
     QTRY_COMPARE(mesa.servidor->confirmacoes(), 2);
     QCOMPARE(mesa.linhas.count(linha), 1);
+}
+
+void tst_Defesa::chegadaAntesDeVerOsFechamentos_data()
+{
+    QTest::addColumn<bool>("sentados");
+    QTest::addColumn<bool>("saem");       // all four have closed
+    QTest::addColumn<bool>("reinicio");   // by a reset rather than an orderly close
+    QTest::addColumn<QByteArray>("resposta");
+    QTest::newRow("unseated, all closed") << false << true << false << QByteArray("OK;");
+    QTest::newRow("seated, all closed") << true << true << false << QByteArray("OK;");
+    QTest::newRow("seated, all reset") << true << true << true << QByteArray("OK;");
+    QTest::newRow("unseated, all still there") << false << false << false << QByteArray("FL;");
+    QTest::newRow("seated, all still there") << true << false << false << QByteArray("FL;");
+}
+
+// Four peers take every entry and leave, and a newcomer is accepted before the server has been
+// told of their closes (a peer that closes and connects again at once is accepted first, in the
+// same turn of the event loop). The newcomer finds the table empty; while the four are still
+// there, it is refused.
+void tst_Defesa::chegadaAntesDeVerOsFechamentos()
+{
+    QFETCH(bool, sentados);
+    QFETCH(bool, saem);
+    QFETCH(bool, reinicio);
+    QFETCH(QByteArray, resposta);
+    // The newcomer comes through a listening socket of the test, so that no turn of the event loop
+    // runs between the closes and its acceptance.
+    QTcpServer porta;
+    QVERIFY(porta.listen(QHostAddress::LocalHost, 0));
+    MesaTeste mesa;
+    if (sentados) {
+        mesa.completa();
+        QCOMPARE(mesa.servidor->conectados(), 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(mesa.conecta());
+    }
+    if (saem)
+        for (const auto &c : mesa.clientes)
+            reinicio ? c->reinicia() : c->fecha();
+    const int antes = mesa.linhas.size();
+    QTcpSocket novato;
+    novato.connectToHost(QHostAddress::LocalHost, porta.serverPort());
+    QVERIFY(novato.waitForConnected(5000));
+    QVERIFY(porta.waitForNewConnection(5000));
+    mesa.servidor->acolhe(porta.nextPendingConnection());
+    QCOMPARE(mesa.servidor->conectados(), sentados && !saem ? 4 : 0);
+    if (reinicio)
+        QCOMPARE(mesa.linhas.mid(antes).count(QStringLiteral("conexão perdida.")), 4);
+    QTRY_VERIFY(novato.bytesAvailable() >= resposta.size());
+    QCOMPARE(novato.read(resposta.size()), resposta);
 }
 
 QTEST_GUILESS_MAIN(tst_Defesa)
