@@ -4,15 +4,17 @@
 //    others read. The server's peak resident memory (VmHWM) during the flood, and its resident
 //    memory once everybody has left, against its idle figure.
 // 2. Latency: four players play legal cards of whole hands; the time for a play by one honest
-//    player to reach its sender and the honest player across the table (p50, p99), first quiet,
-//    then while the fourth seat floods chat unthrottled from a thread of its own (it still plays
-//    its cards in turn and its echoes are read). The ratio flooded/quiet is the figure; the target
-//    is at most 2.
+//    player to reach its sender and the honest player across the table (p50, p99). Quiet rounds
+//    and flooded rounds of whole hands alternate (the first hand, a warm-up, is not counted); in a
+//    flooded round the fourth seat floods chat unthrottled from a thread of its own, with blocking
+//    writes, and never reads; it still plays its cards in turn, behind its own chat. Each round
+//    is reported, and the median of each kind's p50 and p99 over its rounds; flooded/quiet of
+//    those medians is the figure, the target at most 2.
 //
-//   bench_flood [--seconds S] [--plays N] [--server PATH] [--smoke]
+//   bench_flood [--seconds S] [--rounds N] [--hands H] [--server PATH] [--smoke]
 //
-// Exit code 2 when the latency ratio passes 2 or memory after the flood stays more than 1 MB
-// above idle; --smoke runs briefly and fails only when something does not work.
+// Exit code 2 when a latency ratio passes 2, a play is lost, or memory after the flood stays more
+// than 1 MB above idle; --smoke runs briefly and fails only when something does not work.
 
 #include "bench/common/medicao.h"
 
@@ -26,7 +28,7 @@
 #include <sys/socket.h>
 #include <memory>
 #include <mutex>
-#include <poll.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -50,9 +52,12 @@ void inunda(int fd, const std::atomic<bool> &parar, std::atomic<long long> &linh
     }
 }
 
-// A seat that floods chat while it plays: its own thread sends chat as fast as the connection
-// takes it, puts the table's play for this seat in between two chat lines when there is one, and
-// reads and drops everything that comes back, so the flood is never slowed by its own echoes.
+// A seat that floods chat while it plays, from a thread of its own: blocking writes of many chat
+// lines at once, as fast as the connection takes them, with the table's play for this seat put in
+// between two lines when there is one. It never reads while it floods: what the server sends it
+// piles up in the kernel (the chat limiter relays a few lines a second), and the table reads it
+// through once the flood has stopped. Its own cost stays small: a write per few kilobytes, asleep
+// in the kernel the rest of the time.
 class Inundador
 {
 public:
@@ -62,12 +67,17 @@ public:
         // behind whatever chat it has queued: keep that queue short, or the hand could not go on.
         const int fila = 16 * 1024;
         ::setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &fila, sizeof fila);
+        // A blocked write comes back now and then to see whether to stop or to put a play in.
+        const timeval volta = {0, 20000};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &volta, sizeof volta);
         m_linha = std::thread([this] { roda(); });
     }
     ~Inundador()
     {
         m_parar = true;
         m_linha.join();
+        const timeval semLimite = {0, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &semLimite, sizeof semLimite);
     }
     void joga(const std::string &jogada)
     {
@@ -79,37 +89,47 @@ private:
     void roda()
     {
         std::string rajada;
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 64; ++i)
             rajada += linhaChat;
         std::string pendente;
         size_t feito = 0;
-        char lixo[65536];
         while (!m_parar.load()) {
             if (feito == pendente.size()) {
                 std::lock_guard<std::mutex> trava(m_trava);
                 pendente = m_jogada + rajada;
                 m_jogada.clear();
                 feito = 0;
-                m_linhas += 16;
-            }
-            pollfd p = {m_fd, POLLIN | POLLOUT, 0};
-            if (::poll(&p, 1, 10) <= 0)
-                continue;
-            if (p.revents & POLLIN)
-                while (::recv(m_fd, lixo, sizeof lixo, MSG_DONTWAIT) > 0) {
+                m_linhas += 64;
+            } else if (feito > 0) {
+                // A play waiting goes right after the chat line being written.
+                std::lock_guard<std::mutex> trava(m_trava);
+                if (!m_jogada.empty()) {
+                    const size_t fimLinha = pendente.find(';', feito - 1);
+                    const size_t corte = fimLinha == std::string::npos ? pendente.size() : fimLinha + 1;
+                    m_linhas -= std::count(pendente.begin() + corte, pendente.end(), ';');
+                    pendente.resize(corte);
+                    pendente += m_jogada;
+                    m_jogada.clear();
                 }
-            if (p.revents & POLLOUT) {
-                const ssize_t n = ::send(m_fd, pendente.data() + feito, pendente.size() - feito,
-                                         MSG_DONTWAIT | MSG_NOSIGNAL);
-                if (n > 0)
-                    feito += size_t(n);
             }
-            if (p.revents & (POLLHUP | POLLERR))
+            const ssize_t n = ::send(m_fd, pendente.data() + feito, pendente.size() - feito, MSG_NOSIGNAL);
+            if (n > 0)
+                feito += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 return;
         }
-        // What is left of the play goes out before the flood stops.
+        // The line being written is finished, and a play still waiting goes out, before the flood
+        // stops: the table goes on on this connection.
         std::lock_guard<std::mutex> trava(m_trava);
-        enviaTudo(m_fd, pendente.substr(feito) + m_jogada);
+        pendente += m_jogada;
+        m_jogada.clear();
+        while (feito < pendente.size()) {
+            const ssize_t n = ::send(m_fd, pendente.data() + feito, pendente.size() - feito, MSG_NOSIGNAL);
+            if (n > 0)
+                feito += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return;
+        }
     }
 
     int m_fd;
@@ -120,36 +140,38 @@ private:
     std::thread m_linha;
 };
 
-struct Latencias
+// One round: whole hands, quiet or flooded, and what was seen in it.
+struct Rodada
 {
+    bool inundada = false;
     std::vector<int64_t> tempos;
     int perdidas = 0;
+    long long linhas = 0;
+    double segundos = 0;
+    double cpuServidor = 0;   // the server's CPU time over the round's wall time
+    Percentis p;
 };
 
-// Plays whole hands; times plays by the honest seats (1 and 3) until both have their relay. With
-// linhas set, seat 4 floods chat during each hand (not while a deal is read).
-bool joga(Mesa &mesa, int jogadas, Latencias &l, bool &maoEmJogo, int esperaMs,
-          std::atomic<long long> *linhas = nullptr)
+// Plays maos whole hands; times the plays of the honest seats 1 and 3 until both have the relay.
+// In a flooded round seat 4 floods chat from the moment its hand starts until its last trick, and
+// nobody reads that seat meanwhile.
+bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servidor)
 {
-    int feitas = 0;
-    std::unique_ptr<Inundador> inundador;
-    while (feitas < jogadas) {
-        if (!maoEmJogo) {
-            inundador.reset();
-            mesa.setSemLeitura(0);
-            if (mesa.vazas() == 10 && !mesa.novaMao())
-                return false;
-            if (!mesa.comecaMao())
-                return false;
-            maoEmJogo = true;
-            if (linhas) {
-                mesa.setSemLeitura(4);
-                inundador = std::make_unique<Inundador>(mesa.porAssento(4).fd, *linhas);
-            }
+    std::atomic<long long> linhas {0};
+    const int64_t inicio = agoraNs(), cpuInicio = servidor.cpuNs();
+    for (int m = 0; m < maos; ++m) {
+        if (mesa.vazas() == 10 && !mesa.novaMao())
+            return false;
+        if (!mesa.comecaMao())
+            return false;
+        std::unique_ptr<Inundador> inundador;
+        if (r.inundada) {
+            mesa.setSemLeitura(4);
+            inundador = std::make_unique<Inundador>(mesa.porAssento(4).fd, linhas);
         }
         int assento;
         std::string jogada;
-        while (feitas < jogadas && mesa.proximaJogada(assento, jogada)) {
+        while (mesa.proximaJogada(assento, jogada)) {
             const int64_t t = agoraNs();
             if (assento == 4 && inundador)
                 inundador->joga(jogada);
@@ -160,24 +182,40 @@ bool joga(Mesa &mesa, int jogadas, Latencias &l, bool &maoEmJogo, int esperaMs,
                 const bool chegou = mesa.porAssento(assento).ateVer(Mesa::relay(assento, assento, jogada), esperaMs)
                                     && mesa.porAssento(parceiro).ateVer(Mesa::relay(parceiro, assento, jogada), esperaMs);
                 if (!chegou) {
-                    ++l.perdidas;
-                    return true;   // the table's state is lost with the play: stop timing
+                    ++r.perdidas;
+                    return false;   // the table's state is lost with the play
                 }
-                l.tempos.push_back(agoraNs() - t);
+                r.tempos.push_back(agoraNs() - t);
                 // Put the two relays back so that the table records the play with the others.
                 mesa.porAssento(assento).buffer.insert(0, Mesa::relay(assento, assento, jogada));
                 mesa.porAssento(parceiro).buffer.insert(0, Mesa::relay(parceiro, assento, jogada));
             }
             if (!mesa.confirmaJogada(assento, jogada, esperaMs))
                 return false;
-            ++feitas;
         }
-        if (mesa.vazas() == 10)
-            maoEmJogo = false;
+        inundador.reset();
+        mesa.setSemLeitura(0);
+        if (mesa.vazas() != 10)
+            return false;
     }
-    inundador.reset();
-    mesa.setSemLeitura(0);
+    r.segundos = (agoraNs() - inicio) / 1e9;
+    r.cpuServidor = (servidor.cpuNs() - cpuInicio) / 1e9 / r.segundos;
+    r.linhas = linhas.load();
+    r.p = percentis(r.tempos);
     return true;
+}
+
+std::string cargaMedia()
+{
+    std::string s;
+    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+        char linha[128] = {};
+        if (std::fgets(linha, sizeof linha, f))
+            s = linha;
+        std::fclose(f);
+    }
+    const size_t fim = s.find(' ', s.find(' ', s.find(' ') + 1) + 1);
+    return s.substr(0, fim);
 }
 
 } // namespace
@@ -185,7 +223,7 @@ bool joga(Mesa &mesa, int jogadas, Latencias &l, bool &maoEmJogo, int esperaMs,
 int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
-    int segundos = 10, jogadas = 400;
+    int segundos = 10, rodadas = 6, maos = 2;
     bool fumaca = false;
     std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     for (int i = 1; i < argc; ++i) {
@@ -193,20 +231,23 @@ int main(int argc, char *argv[])
         const bool temValor = i + 1 < argc;
         if (a == "--seconds" && temValor)
             segundos = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--plays" && temValor)
-            jogadas = std::max(40, std::atoi(argv[++i]));
+        else if (a == "--rounds" && temValor)
+            rodadas = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--hands" && temValor)
+            maos = std::max(1, std::atoi(argv[++i]));
         else if (a == "--server" && temValor)
             binServidor = argv[++i];
         else if (a == "--smoke")
             fumaca = true;
         else {
-            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--plays N] [--server PATH] [--smoke]\n");
+            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--rounds N] [--hands H] [--server PATH] [--smoke]\n");
             return 2;
         }
     }
     if (fumaca) {
         segundos = 1;
-        jogadas = 40;
+        rodadas = 1;
+        maos = 1;
     }
 
     // 1. Memory under a flood by a peer that never reads.
@@ -264,7 +305,8 @@ int main(int argc, char *argv[])
     std::printf("  resident memory idle %.1f MB, peak %.1f MB (VmHWM %.1f MB), after everyone left %.1f MB\n",
                 rssOcioso / 1024.0, pico / 1024.0, hwm / 1024.0, rssDepois / 1024.0);
 
-    // 2. Latency of plays between honest players, quiet and during a flood.
+    // 2. Latency of plays between honest players: quiet and flooded rounds in turn, so that both
+    //    kinds meet the same state of the machine; the median of each kind's rounds is the figure.
     int log2 = -1;
     const pid_t servidor2 = inicia({binServidor, "--headless", "--port", "0"}, log2);
     const uint16_t porta2 = portaDoLog(log2);
@@ -275,30 +317,61 @@ int main(int argc, char *argv[])
         encerra(servidor2);
         return falha("bench_flood", "the players could not sit");
     }
-    bool maoEmJogo = false;
-    Latencias quieto, inundado;
-    if (!joga(mesa, jogadas, quieto, maoEmJogo, 5000)) {
+    const Contadores cpu(servidor2);
+    Rodada aquecimento;
+    if (!joga(mesa, 1, aquecimento, 5000, cpu)) {
         encerra(servidor2);
-        return falha("bench_flood", "the quiet hands did not finish");
+        return falha("bench_flood", "the first hand did not finish");
     }
-    linhas = 0;
-    const int64_t inicio = agoraNs();
-    const bool ok = joga(mesa, jogadas, inundado, maoEmJogo, 3000, &linhas);
-    const double duracao = (agoraNs() - inicio) / 1e9;
+    std::printf("plays by two honest partners, timed until both have the relay; %d quiet and %d flooded "
+                "rounds of %d hand(s) in turn, seat 4 flooding chat unthrottled and never reading during "
+                "its rounds (load average before: %s):\n",
+                rodadas, rodadas, maos, cargaMedia().c_str());
+    std::vector<Rodada> feitas;
+    bool ok = true;
+    for (int k = 0; k < 2 * rodadas && ok; ++k) {
+        Rodada r;
+        r.inundada = k % 2 == 1;
+        // A smoke run may meet a slow build on a busy machine: it waits longer, and judges nothing.
+        ok = joga(mesa, maos, r, fumaca ? 20000 : r.inundada ? 3000 : 5000, cpu);
+        if (!ok && r.perdidas == 0 && r.tempos.empty())
+            break;
+        r.p = percentis(r.tempos);
+        std::printf("  round %2d %-7s %3d plays  p50 %8.1f us  p99 %8.1f us  %5.1f s  server CPU %3.0f%%",
+                    k + 1, r.inundada ? "flooded" : "quiet", int(r.tempos.size()), r.p.p50, r.p.p99,
+                    r.segundos, 100 * r.cpuServidor);
+        if (r.inundada)
+            std::printf("  %lld chat lines", r.linhas);
+        std::printf("\n");
+        feitas.push_back(std::move(r));
+    }
     encerra(servidor2);
-    const Percentis q = percentis(quieto.tempos), f = percentis(inundado.tempos);
-    std::printf("plays between honest players (%d timed quiet, %d timed flooded in %.1f s, %lld chat lines by "
-                "the flooder, %d plays lost after 3 s):\n",
-                int(quieto.tempos.size()), int(inundado.tempos.size()), duracao, linhas.load(), inundado.perdidas);
-    std::printf("  quiet   p50 %8.1f us  p99 %8.1f us\n", q.p50, q.p99);
-    std::printf("  flooded p50 %8.1f us  p99 %8.1f us\n", f.p50, f.p99);
-    const double r50 = f.p50 / q.p50, r99 = f.p99 / q.p99;
-    std::printf("  flooded / quiet p50 %.2f  p99 %.2f  (target: at most 2)\n", r50, r99);
+    std::vector<double> q50, q99, f50, f99;
+    std::vector<int64_t> todosQ, todosF;
+    int perdidas = 0;
+    for (const Rodada &r : feitas) {
+        (r.inundada ? f50 : q50).push_back(r.p.p50);
+        (r.inundada ? f99 : q99).push_back(r.p.p99);
+        std::vector<int64_t> &todos = r.inundada ? todosF : todosQ;
+        todos.insert(todos.end(), r.tempos.begin(), r.tempos.end());
+        perdidas += r.perdidas;
+    }
+    const double mq50 = mediana(q50), mq99 = mediana(q99), mf50 = mediana(f50), mf99 = mediana(f99);
+    std::printf("  median of rounds: quiet   p50 %8.1f us  p99 %8.1f us\n", mq50, mq99);
+    std::printf("                    flooded p50 %8.1f us  p99 %8.1f us\n", mf50, mf99);
+    const Percentis tq = percentis(todosQ), tf = percentis(todosF);
+    std::printf("  all rounds together: quiet p50 %.1f us p99 %.1f us, flooded p50 %.1f us p99 %.1f us "
+                "(p99 ratio %.2f)\n",
+                tq.p50, tq.p99, tf.p50, tf.p99, tf.p99 / tq.p99);
+    const double r50 = mf50 / mq50, r99 = mf99 / mq99;
+    std::printf("  flooded / quiet p50 %.2f  p99 %.2f  (target: at most 2); %d plays lost after 3 s; "
+                "load average after: %s\n",
+                r50, r99, perdidas, cargaMedia().c_str());
     if (!ok)
-        std::printf("  the table broke up during the flood (a connection was closed or a relay was lost)\n");
+        std::printf("  the table broke up (a connection was closed or a relay was lost)\n");
     if (fumaca)
-        return 0;
-    const bool metas = ok && inundado.perdidas == 0 && r50 <= 2 && r99 <= 2 && rssDepois - rssOcioso <= 1024;
+        return ok ? 0 : 1;
+    const bool metas = ok && perdidas == 0 && r50 <= 2 && r99 <= 2 && rssDepois - rssOcioso <= 1024;
     std::printf("targets %s\n", metas ? "met" : "missed");
     return metas ? 0 : 2;
 }
