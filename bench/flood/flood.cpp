@@ -10,8 +10,13 @@
 //    writes, and never reads; it still plays its cards in turn, behind its own chat. Each round
 //    is reported, and the median of each kind's p50 and p99 over its rounds; flooded/quiet of
 //    those medians is the figure, the target at most 2.
+//    Before each timed play the player waits a random 0 to P ms (--pause-ms, 20 by default, the
+//    same in both kinds), as people do: without it every timed play would follow the flooding
+//    seat's own play by microseconds, and so meet the burst of flood that the same read releases
+//    (the server's next read of it, the flooder woken to write more), which no real player times
+//    itself to. --pause-ms 0 plays back to back.
 //
-//   bench_flood [--seconds S] [--rounds N] [--hands H] [--server PATH] [--smoke]
+//   bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--server PATH] [--smoke]
 //
 // Exit code 2 when a latency ratio passes 2, a play is lost, or memory after the flood stays more
 // than 1 MB above idle; --smoke runs briefly and fails only when something does not work.
@@ -28,6 +33,7 @@
 #include <sys/socket.h>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
@@ -155,7 +161,8 @@ struct Rodada
 // Plays maos whole hands; times the plays of the honest seats 1 and 3 until both have the relay.
 // In a flooded round seat 4 floods chat from the moment its hand starts until its last trick, and
 // nobody reads that seat meanwhile.
-bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servidor)
+bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servidor, int pausaMaxUs,
+          std::minstd_rand &sorteio)
 {
     std::atomic<long long> linhas {0};
     const int64_t inicio = agoraNs(), cpuInicio = servidor.cpuNs();
@@ -172,6 +179,11 @@ bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servi
         int assento;
         std::string jogada;
         while (mesa.proximaJogada(assento, jogada)) {
+            // A timed play waits a random while first, as a person thinks before playing: it comes at
+            // any moment of the flood's rhythm, not right behind the flooding seat's own play (whose
+            // relay leaves the server with a read of the flood, and wakes the flooder).
+            if (pausaMaxUs > 0 && (assento == 1 || assento == 3))
+                ::usleep(useconds_t(sorteio() % uint32_t(pausaMaxUs)));
             const int64_t t = agoraNs();
             if (assento == 4 && inundador)
                 inundador->joga(jogada);
@@ -223,7 +235,7 @@ std::string cargaMedia()
 int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
-    int segundos = 10, rodadas = 6, maos = 2;
+    int segundos = 10, rodadas = 6, maos = 2, pausaMs = 20;
     bool fumaca = false;
     std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     for (int i = 1; i < argc; ++i) {
@@ -235,12 +247,14 @@ int main(int argc, char *argv[])
             rodadas = std::max(1, std::atoi(argv[++i]));
         else if (a == "--hands" && temValor)
             maos = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--pause-ms" && temValor)
+            pausaMs = std::max(0, std::atoi(argv[++i]));
         else if (a == "--server" && temValor)
             binServidor = argv[++i];
         else if (a == "--smoke")
             fumaca = true;
         else {
-            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--rounds N] [--hands H] [--server PATH] [--smoke]\n");
+            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--server PATH] [--smoke]\n");
             return 2;
         }
     }
@@ -319,21 +333,22 @@ int main(int argc, char *argv[])
     }
     const Contadores cpu(servidor2);
     Rodada aquecimento;
-    if (!joga(mesa, 1, aquecimento, 5000, cpu)) {
+    std::minstd_rand sorteio(12336);
+    if (!joga(mesa, 1, aquecimento, 5000, cpu, 0, sorteio)) {
         encerra(servidor2);
         return falha("bench_flood", "the first hand did not finish");
     }
     std::printf("plays by two honest partners, timed until both have the relay; %d quiet and %d flooded "
                 "rounds of %d hand(s) in turn, seat 4 flooding chat unthrottled and never reading during "
-                "its rounds (load average before: %s):\n",
-                rodadas, rodadas, maos, cargaMedia().c_str());
+                "its rounds, a random pause of up to %d ms before each timed play (load average before: %s):\n",
+                rodadas, rodadas, maos, pausaMs, cargaMedia().c_str());
     std::vector<Rodada> feitas;
     bool ok = true;
     for (int k = 0; k < 2 * rodadas && ok; ++k) {
         Rodada r;
         r.inundada = k % 2 == 1;
         // A smoke run may meet a slow build on a busy machine: it waits longer, and judges nothing.
-        ok = joga(mesa, maos, r, fumaca ? 20000 : r.inundada ? 3000 : 5000, cpu);
+        ok = joga(mesa, maos, r, fumaca ? 20000 : r.inundada ? 3000 : 5000, cpu, pausaMs * 1000, sorteio);
         if (!ok && r.perdidas == 0 && r.tempos.empty())
             break;
         r.p = percentis(r.tempos);
