@@ -267,15 +267,19 @@ int ServidorVelca::entradaLivre() const
 // A peer may close and connect again before its close has been reported: within one turn of the
 // event loop the listening socket goes on accepting as long as connections keep coming, ahead of
 // the closes. Everybody who just left would still hold an entry, and a newcomer arriving after
-// them would be refused. So before refusing, the connections whose peer the kernel knows to be
-// gone, with nothing left unread, are closed as their close would close them. True when any was.
+// them would be refused. So before refusing, the connections in the seat table whose peer the
+// kernel knows to be gone, with nothing left unread, are closed as their close would close them.
+// True when any was.
 bool ServidorVelca::recolheEncerradas(const QTcpSocket *novo)
 {
     std::vector<QPointer<QTcpSocket>> idas;
-    for (const auto &[socket, conexao] : m_quadros)
-        if (socket != novo && socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0
-            && conexao.sonda.encerrada())
+    for (int i = 1; i <= 4; ++i) {
+        QTcpSocket *socket = m_jogadores[i].conexao;
+        const auto it = m_quadros.find(socket);
+        if (socket && socket != novo && conectada(i) && socket->bytesAvailable() == 0 && it != m_quadros.end()
+            && it->second.sonda.encerrada())
             idas.emplace_back(socket);
+    }
     for (const QPointer<QTcpSocket> &socket : idas) {
         const auto it = socket ? m_quadros.find(socket.data()) : m_quadros.end();
         if (it == m_quadros.end())
