@@ -38,16 +38,26 @@ SondaConexao &SondaConexao::operator=(SondaConexao &&outra) noexcept
     return *this;
 }
 
+#ifdef Q_OS_LINUX
+namespace {
+// The kernel's state of the connection (TCP_CLOSE, TCP_CLOSE_WAIT...), -1 when it cannot tell.
+int estadoTcp(int descritor)
+{
+    if (descritor < 0)
+        return -1;
+    tcp_info info {};
+    socklen_t tamanho = sizeof info;
+    if (::getsockopt(descritor, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
+        return -1;
+    return info.tcpi_state;
+}
+} // namespace
+#endif
+
 bool SondaConexao::reiniciada() const
 {
 #ifdef Q_OS_LINUX
-    if (m_copia < 0)
-        return false;
-    tcp_info info {};
-    socklen_t tamanho = sizeof info;
-    if (::getsockopt(m_copia, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
-        return false;
-    return info.tcpi_state == TCP_CLOSE;
+    return estadoTcp(m_copia) == TCP_CLOSE;
 #else
     return false;
 #endif
@@ -56,16 +66,10 @@ bool SondaConexao::reiniciada() const
 bool SondaConexao::encerrada() const
 {
 #ifdef Q_OS_LINUX
-    if (m_copia < 0)
-        return false;
-    tcp_info info {};
-    socklen_t tamanho = sizeof info;
-    if (::getsockopt(m_copia, IPPROTO_TCP, TCP_INFO, &info, &tamanho) != 0)
-        return false;
-    if (info.tcpi_state == TCP_CLOSE)
-        return true;
+    const int estado = estadoTcp(m_copia);
     char c;
-    return info.tcpi_state == TCP_CLOSE_WAIT && ::recv(m_copia, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    return estado == TCP_CLOSE
+           || (estado == TCP_CLOSE_WAIT && ::recv(m_copia, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0);
 #else
     return false;
 #endif
