@@ -12,14 +12,12 @@
 
 namespace {
 
-QStringList tokens(const QByteArray &texto)
+void acrescentaTokens(const QByteArray &texto, QStringList &lista)
 {
-    QStringList lista;
     TToken t;
     t.SetText(QString::fromLatin1(texto));
     while (t.HasMore)
         lista << t.NextToken();
-    return lista;
 }
 
 struct Resultado
@@ -34,12 +32,19 @@ Resultado alimenta(const QList<QByteArray> &leituras)
 {
     Enquadramento e;
     Resultado r;
+    // Room set aside up front (a token per byte at most, and one more per read): under the
+    // sanitizer each allocation costs more than the framing, so the checks make as few as they can.
+    qsizetype bytes = 0;
+    for (const QByteArray &l : leituras)
+        bytes += l.size();
+    r.juntos.reserve(bytes);
+    r.lidos.reserve(bytes + leituras.size());
     for (const QByteArray &l : leituras) {
         const QByteArray bloco = e.acrescenta(l);
         r.juntos += bloco;
         if (!bloco.isEmpty()) {
             VERIFICA(bloco.endsWith(';'));
-            r.lidos += tokens(bloco);
+            acrescentaTokens(bloco, r.lidos);
         }
         r.estourou = r.estourou || e.estourou();
     }

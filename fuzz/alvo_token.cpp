@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TToken t;
     t.SetText(texto);
     VERIFICA(t.HasMore && t.Pos == 1 && !t.EndOfCommand);
+    // Room for every token up front (each but the last ends at a blank or ";"): under the
+    // sanitizer each allocation costs more than tokenizing, so the checks make as few as they can.
     QStringList tokens;
+    tokens.reserve(texto.count(QLatin1Char(' ')) + texto.count(QLatin1Char(';')) + 1);
     int total = 0;
     while (t.HasMore) {
         const int antes = t.Pos;
@@ -31,20 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every token relayed in one text, each as a chat line, then a play: each reads back as that
     // one token, and no quoted text runs into the command after it.
     QString relay;
-    QStringList esperado;
+    relay.reserve(2 * total + 10 * tokens.size() + 8);
     for (const QString &token : std::as_const(tokens)) {
-        relay += QStringLiteral("CH 1 ") + textoCitado(token) + QLatin1Char(';');
-        esperado << QStringLiteral("CH") << QStringLiteral("1")
-                 << (token.endsWith(QLatin1Char('\\')) ? token + QLatin1Char(' ') : token);
+        relay += QLatin1String("CH 1 ");
+        relay += textoCitado(token);
+        relay += QLatin1Char(';');
     }
-    relay += QStringLiteral("SN 1 2;");
-    esperado << QStringLiteral("SN") << QStringLiteral("1") << QStringLiteral("2");
+    relay += QLatin1String("SN 1 2;");
     TToken lido;
     lido.SetText(relay);
-    for (const QString &e : std::as_const(esperado)) {
+    auto le = [&lido](QStringView esperado) {
         VERIFICA(lido.HasMore);
-        VERIFICA(lido.NextToken() == e);
+        VERIFICA(lido.NextToken() == esperado);
+    };
+    for (const QString &token : std::as_const(tokens)) {
+        le(u"CH");
+        le(u"1");
+        if (token.endsWith(QLatin1Char('\\')))
+            le(QString(token + QLatin1Char(' ')));
+        else
+            le(token);
     }
+    le(u"SN");
+    le(u"1");
+    le(u"2");
     VERIFICA(!lido.HasMore && lido.EndOfCommand);
     return 0;
 }

@@ -19,6 +19,7 @@ inline Cortes corta(const QByteArray &fluxo, uint32_t semente, unsigned umEm)
 {
     std::minstd_rand gerador(semente);
     Cortes r;
+    r.leituras.reserve(2 * (fluxo.size() / umEm) + 1);
     bool aspas = false;
     int inicio = 0;
     for (int i = 0; i < fluxo.size(); ++i) {
