@@ -92,6 +92,7 @@ Carta melhor(const QList<Carta> &cands, quint32 semente, const std::function<int
 QList<Carta> filtra(const QList<Carta> &cartas, const std::function<bool(const Carta &)> &f)
 {
     QList<Carta> r;
+    r.reserve(cartas.size());
     for (const Carta &c : cartas)
         if (f(c))
             r.append(c);

@@ -30,6 +30,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcAlvo, "velca.fuzz.sessao")
 
@@ -80,18 +82,37 @@ void confereModelo(const Sessao &s)
         VERIFICA(j.assento >= 1 && j.assento <= 4 && cartaValida(j.carta));
 }
 
-void confereEstrategia(const JogadorBot &bot)
+bool mesmaMesa(const estrategia::EstadoMesa &a, const estrategia::EstadoMesa &b)
 {
-    const QList<Carta> mao = bot.mao();
+    return a.trunfo == b.trunfo && a.cartaTrunfo == b.cartaTrunfo && a.donoTrunfo == b.donoTrunfo
+        && a.mesa == b.mesa && a.saida == b.saida && a.naMesa == b.naMesa && a.jogadas == b.jogadas
+        && a.semNaipe == b.semNaipe;
+}
+
+// The hand and the table the bot's choices were last checked on.
+struct UltimaEscolha
+{
+    QList<Carta> mao;
+    estrategia::EstadoMesa estado;
+};
+
+void confereEstrategia(const JogadorBot &bot, std::optional<UltimaEscolha> &ultima)
+{
+    QList<Carta> mao = bot.mao();
     if (mao.isEmpty())
         return;
-    const estrategia::EstadoMesa e = bot.estado();
+    estrategia::EstadoMesa e = bot.estado();
+    // The choices are functions of the hand and the table alone (the seeds are fixed), so a read
+    // that changed neither (most reads end inside a command) would only repeat the last answer.
+    if (ultima && ultima->mao == mao && mesmaMesa(ultima->estado, e))
+        return;
     const QList<Carta> legais = estrategia::jogadasLegais(e, mao);
     VERIFICA(!legais.isEmpty());
     for (const Carta &c : legais)
         VERIFICA(mao.contains(c));
     VERIFICA(legais.contains(estrategia::escolheCarta(e, mao, 7)));
     VERIFICA(legais.contains(estrategia::escolheAleatoria(e, mao, 12345)));
+    ultima = UltimaEscolha{std::move(mao), std::move(e)};
 }
 
 // A player at the window: clicks the hand from the left until a card is taken, asks for the deal
@@ -105,20 +126,33 @@ void clica(Sessao &s)
         s.pedeDistribuicao();
 }
 
-QString resumo(const Sessao &s)
+// What a reader of the model sees, to compare two runs: the numbers in one list, the names in
+// another (one allocation each, where a text built number by number cost dozens per read).
+struct Resumo
 {
-    QStringList r;
+    std::vector<int> numeros;
+    QStringList nomes;
+    bool operator==(const Resumo &o) const { return numeros == o.numeros && nomes == o.nomes; }
+};
+
+Resumo resumo(const Sessao &s)
+{
+    Resumo r;
+    r.numeros.reserve(64 + 3 * s.jogadas().size());
     for (int i = 1; i <= 10; ++i)
-        r << QStringLiteral("%1:%2/%3").arg(s.mao()[i].naMao).arg(s.mao()[i].carta.naipe).arg(s.mao()[i].carta.valor);
-    for (int i = 1; i <= 4; ++i)
-        r << QStringLiteral("%1/%2").arg(s.cartasMesa()[i].naipe).arg(s.cartasMesa()[i].valor) << s.nome(i);
+        r.numeros.insert(r.numeros.end(), {int(s.mao()[i].naMao), s.mao()[i].carta.naipe, s.mao()[i].carta.valor});
+    r.nomes.reserve(4);
+    for (int i = 1; i <= 4; ++i) {
+        r.numeros.insert(r.numeros.end(), {s.cartasMesa()[i].naipe, s.cartasMesa()[i].valor});
+        r.nomes << s.nome(i);
+    }
     for (const Sessao::Jogada &j : s.jogadas())
-        r << QStringLiteral("%1:%2/%3").arg(j.assento).arg(j.carta.naipe).arg(j.carta.valor);
-    for (int x : {s.trunfo(), s.cartaTrunfo().valor, s.donoTrunfo(), s.saida(), s.naMesa(), s.vez(),
-                  s.vazasJogadas(), s.pontosDupla1(), s.pontosDupla2(), s.jogosDupla1(), s.jogosDupla2(),
-                  s.valorBase(), int(s.lider()), int(s.renunciaPermitida()), int(s.maoEmJogo())})
-        r << QString::number(x);
-    return r.join(QLatin1Char(' '));
+        r.numeros.insert(r.numeros.end(), {j.assento, j.carta.naipe, j.carta.valor});
+    r.numeros.insert(r.numeros.end(),
+                     {s.trunfo(), s.cartaTrunfo().valor, s.donoTrunfo(), s.saida(), s.naMesa(), s.vez(),
+                      s.vazasJogadas(), s.pontosDupla1(), s.pontosDupla2(), s.jogosDupla1(), s.jogosDupla2(),
+                      s.valorBase(), int(s.lider()), int(s.renunciaPermitida()), int(s.maoEmJogo())});
+    return r;
 }
 
 // Walks the stream's tokens as the session's reader does: true when no command's reader takes its
@@ -169,7 +203,7 @@ bool leiturasIndependentes(const QByteArray &fluxo)
 
 struct Resultado
 {
-    QString modelo;
+    Resumo modelo;
     QByteArray enviado;
     bool fechou = false;      // the session closed a connection
     bool malformado = false;  // a number did not read
@@ -195,6 +229,7 @@ Resultado roda(Modo modo, const QList<QByteArray> &leituras)
 
     QPointer<SoqueteFalso> socket;
     int conexoes = 0;
+    std::optional<UltimaEscolha> ultimaEscolha;
     for (const QByteArray &leitura : leituras) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             if (conexoes == maxConexoes)
@@ -213,7 +248,7 @@ Resultado roda(Modo modo, const QList<QByteArray> &leituras)
             clica(*s);
         confereModelo(*s);
         if (bot)
-            confereEstrategia(*bot);
+            confereEstrategia(*bot, ultimaEscolha);
     }
     r.fechou = r.fechou || !socket || socket->state() != QAbstractSocket::ConnectedState;
     r.modelo = resumo(*s);

@@ -524,6 +524,7 @@ void Sessao::souLider(bool lider)
 QList<Carta> Sessao::cartasNaMao() const
 {
     QList<Carta> r;
+    r.reserve(10);
     for (int i = 1; i <= 10; ++i)
         if (m_mao[i].naMao)
             r.append(m_mao[i].carta);
