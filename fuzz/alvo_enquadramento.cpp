@@ -12,14 +12,6 @@
 
 namespace {
 
-void acrescentaTokens(const QByteArray &texto, QStringList &lista)
-{
-    TToken t;
-    t.SetText(QString::fromLatin1(texto));
-    while (t.HasMore)
-        lista << t.NextToken();
-}
-
 struct Resultado
 {
     QByteArray juntos;
@@ -44,7 +36,7 @@ Resultado alimenta(const QList<QByteArray> &leituras)
         r.juntos += bloco;
         if (!bloco.isEmpty()) {
             VERIFICA(bloco.endsWith(';'));
-            acrescentaTokens(bloco, r.lidos);
+            r.lidos += tokensDe(QString::fromLatin1(bloco));
         }
         r.estourou = r.estourou || e.estourou();
     }

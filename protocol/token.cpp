@@ -47,3 +47,13 @@ QString TToken::NextToken()
     Pos = len + 1;
     return token;
 }
+
+QStringList tokensDe(const QString &texto)
+{
+    QStringList lista;
+    TToken t;
+    t.SetText(texto);
+    while (t.HasMore)
+        lista << t.NextToken();
+    return lista;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Reads the command language: blank- and ";"-separated tokens, with double-quoted stretches that
 // may hold blanks and semicolons. A quote preceded by a backslash is an ordinary character, and
@@ -19,3 +20,7 @@ public:
     bool EndOfCommand = false;
     bool HasMore = false;
 };
+
+// Every token of a text, in order, as TToken hands them out one by one: blanks and ";" end a
+// token, so "a;" gives "a" and "" gives one empty token.
+QStringList tokensDe(const QString &texto);

@@ -81,14 +81,7 @@ void tst_Enquadramento::qualquerCorteDaOMesmoTexto_data()
 void tst_Enquadramento::qualquerCorteDaOMesmoTexto()
 {
     QFETCH(QByteArray, fluxo);
-    auto tokens = [](const QByteArray &texto) {
-        QStringList lista;
-        TToken t;
-        t.SetText(QString::fromLatin1(texto));
-        while (t.HasMore)
-            lista << t.NextToken();
-        return lista;
-    };
+    auto tokens = [](const QByteArray &texto) { return tokensDe(QString::fromLatin1(texto)); };
     // Whether the first part of a cut ends with ";" inside a quoted stretch: the one place where a
     // cut changes what is read.
     auto cortaDentroDeAspas = [&](int corte) {

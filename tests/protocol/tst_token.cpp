@@ -21,6 +21,8 @@ private slots:
     void sequencia();
     void listaDeNomes();
     void depoisDoFimSempreVazio();
+    void tokensDeUmTexto_data();
+    void tokensDeUmTexto();
     void inteiros_data();
     void inteiros();
     void textoCitadoFechaSempre_data();
@@ -123,6 +125,33 @@ void tst_Token::depoisDoFimSempreVazio()
         QCOMPARE(t.EndOfCommand, true);
         QCOMPARE(t.Pos, 6);
     }
+}
+
+void tst_Token::tokensDeUmTexto_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("tokens");
+    QTest::newRow("empty text") << "" << QStringList{""};
+    QTest::newRow("OK;") << "OK;" << QStringList{"OK"};
+    QTest::newRow("OK; and a blank") << "OK; " << QStringList{"OK", ""};
+    QTest::newRow("two commands") << "IN 2;SN 1 3 7;" << QStringList{"IN", "2", "SN", "1", "3", "7"};
+    QTest::newRow("quoted blank and semicolon") << "CH 2 \"a b;c\";" << QStringList{"CH", "2", "a b;c"};
+    QTest::newRow("stretch never closed") << "CH \"C:\\\";" << QStringList{"CH", "C:\\\";"};
+}
+
+// The list is what a reader taking the tokens one by one gets, up to the last one.
+void tst_Token::tokensDeUmTexto()
+{
+    QFETCH(QString, texto);
+    QFETCH(QStringList, tokens);
+    QCOMPARE(tokensDe(texto), tokens);
+    TToken t;
+    t.SetText(texto);
+    for (const QString &esperado : std::as_const(tokens)) {
+        QVERIFY(t.HasMore);
+        QCOMPARE(t.NextToken(), esperado);
+    }
+    QVERIFY(!t.HasMore);
 }
 
 void tst_Token::inteiros_data()

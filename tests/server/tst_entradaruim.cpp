@@ -256,11 +256,7 @@ void tst_EntradaRuim::barraNoFimDoTexto()
     duda->envia(envio + MesaTeste::textoJogada(c));
     ESPERA(*duda, relay + MesaTeste::relayDe(4, 4, c));
 
-    TToken t;
-    t.SetText(deWire(relay + MesaTeste::relayDe(4, 4, c)));
-    QStringList tokens;
-    while (t.HasMore)
-        tokens << t.NextToken();
+    const QStringList tokens = tokensDe(deWire(relay + MesaTeste::relayDe(4, 4, c)));
     QCOMPARE(tokens.mid(3), (QStringList {"SN", "1", QString::number(c.naipe), QString::number(c.valor)}));
 }
 
