@@ -20,13 +20,18 @@ public:
         setOpenMode(ReadWrite | Unbuffered);
     }
 
-    // Bytes from the peer, delivered as one read.
+    // Bytes from the peer, delivered as one read. Like a real socket's notifier, readyRead comes
+    // again as long as the reader takes some of them and leaves some.
     void chega(const QByteArray &bytes)
     {
         if (state() != ConnectedState)
             return;
         m_entrada += bytes;
-        emit readyRead();
+        qsizetype antes;
+        do {
+            antes = m_entrada.size();
+            emit readyRead();
+        } while (state() == ConnectedState && !m_entrada.isEmpty() && m_entrada.size() < antes);
     }
 
     // The peer closes in order, or the connection breaks.

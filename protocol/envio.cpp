@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #endif
 
-Envio::Envio(QTcpSocket *socket, qint64 limite)
+Envio::Envio(QAbstractSocket *socket, qint64 limite)
     : m_socket(socket), m_limite(limite)
 {
 }
@@ -44,7 +44,7 @@ bool Envio::descarrega()
 
 bool Envio::escreve(const char *dados, qint64 tamanho)
 {
-    QTcpSocket *s = m_socket;
+    QAbstractSocket *s = m_socket;
     // A connection closing gracefully still sends what it was given before the close.
     if (!s || tamanho == 0
         || (s->state() != QAbstractSocket::ConnectedState && s->state() != QAbstractSocket::ClosingState))
@@ -60,8 +60,13 @@ bool Envio::escreve(const char *dados, qint64 tamanho)
                 feito += n;
             else if (n < 0 && errno == EINTR)
                 continue;
+            else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+                break;   // the kernel would block: the socket's queue takes the rest
             else
-                break;   // the kernel would block, or the connection failed: the socket finds out
+                // The connection has failed, and its next read will say so: the descriptor still
+                // reports it. The socket's own write would fail too, and an unbuffered socket whose
+                // write fails closes its descriptor without a signal, so the end would never be told.
+                return true;
         }
         if (feito == tamanho)
             return true;
@@ -74,7 +79,11 @@ bool Envio::escreve(const char *dados, qint64 tamanho)
     // even past the bound. A failed connection reports its error from there.
     if (passou && feito == 0)
         return false;
-    s->write(dados + feito, tamanho - feito);
+    if (s->write(dados + feito, tamanho - feito) < 0)
+        // The write met the connection's failure and closed the socket's descriptor without a
+        // signal. Closing the socket reports the end; later, since its owner may be amid a loop over
+        // its connections.
+        QMetaObject::invokeMethod(s, &QAbstractSocket::abort, Qt::QueuedConnection);
 #ifndef Q_OS_UNIX
     s->flush();
 #endif

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QPointer>
-#include <QTcpSocket>
+#include <QAbstractSocket>
 
 // Sending on one connection; the server, the player program and the bot all send through it.
 // Messages are whole texts and leave in the order given. While nothing waits in the socket's own
@@ -23,9 +23,9 @@ public:
     // Far above what any table sends to one honest player: a whole hand is a few kilobytes.
     static constexpr qint64 limiteFila = 1024 * 1024;
 
-    explicit Envio(QTcpSocket *socket = nullptr, qint64 limite = limiteFila);
+    explicit Envio(QAbstractSocket *socket = nullptr, qint64 limite = limiteFila);
 
-    QTcpSocket *socket() const { return m_socket; }
+    QAbstractSocket *socket() const { return m_socket; }
 
     // Writes one message now, or keeps it while held. False when the bound was passed (now or
     // earlier): nothing more is sent and the connection should be closed. A connection that is not
@@ -45,7 +45,7 @@ public:
 private:
     bool escreve(const char *dados, qint64 tamanho);
 
-    QPointer<QTcpSocket> m_socket;
+    QPointer<QAbstractSocket> m_socket;
     QByteArray m_retido;
     qint64 m_limite;
     bool m_segurando = false;

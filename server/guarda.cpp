@@ -30,7 +30,7 @@ void GuardaAssentos::setSubstituto(int segundos)
     m_substituto = qMax(0, segundos);
 }
 
-void GuardaAssentos::esquece(const QTcpSocket *c)
+void GuardaAssentos::esquece(const QAbstractSocket *c)
 {
     m_anunciaram.erase(c);
     m_saindo.erase(c);

@@ -7,7 +7,7 @@
 #include <array>
 #include <set>
 
-class QTcpSocket;
+class QAbstractSocket;
 
 // Seats kept for players whose connection dropped in the middle of a match. A player program that
 // speaks the rejoin extension gets a token when it is seated; if its connection drops while a hand
@@ -36,15 +36,15 @@ public:
     void setSubstituto(int segundos);
 
     // Connections that announced the extension, and those that said they are leaving on purpose.
-    void anuncia(const QTcpSocket *c) { m_anunciaram.insert(c); }
-    bool falaExtensao(const QTcpSocket *c) const { return m_anunciaram.count(c) != 0; }
-    void saiDeProposito(const QTcpSocket *c) { m_saindo.insert(c); }
-    bool saindo(const QTcpSocket *c) const { return m_saindo.count(c) != 0; }
+    void anuncia(const QAbstractSocket *c) { m_anunciaram.insert(c); }
+    bool falaExtensao(const QAbstractSocket *c) const { return m_anunciaram.count(c) != 0; }
+    void saiDeProposito(const QAbstractSocket *c) { m_saindo.insert(c); }
+    bool saindo(const QAbstractSocket *c) const { return m_saindo.count(c) != 0; }
     // A connection accepted while every free entry is taken by a held seat: it holds no entry,
     // and may only present a token.
-    void aceitaParaVolta(const QTcpSocket *c) { m_paraVolta.insert(c); }
-    bool paraVolta(const QTcpSocket *c) const { return m_paraVolta.count(c) != 0; }
-    void esquece(const QTcpSocket *c);
+    void aceitaParaVolta(const QAbstractSocket *c) { m_paraVolta.insert(c); }
+    bool paraVolta(const QAbstractSocket *c) const { return m_paraVolta.count(c) != 0; }
+    void esquece(const QAbstractSocket *c);
 
     // The player's token of a seat: a new one replaces the old.
     QString novaFicha(int assento);
@@ -99,7 +99,7 @@ private:
     int m_substituto = 0;
     std::array<Assento, 5> m_assentos;
     std::array<bool, 5> m_confirmou {};
-    std::set<const QTcpSocket *> m_anunciaram;
-    std::set<const QTcpSocket *> m_saindo;
-    std::set<const QTcpSocket *> m_paraVolta;
+    std::set<const QAbstractSocket *> m_anunciaram;
+    std::set<const QAbstractSocket *> m_saindo;
+    std::set<const QAbstractSocket *> m_paraVolta;
 };

@@ -20,6 +20,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,11 +31,43 @@ constexpr int prazoExpulsaoMs = 2000;
 
 QString n(int i) { return QString::number(i); }
 
+// Hands over each accepted connection as an unbuffered socket (see servidorClientRead): the
+// sockets of QTcpServer's own accept are buffered, and a buffered socket asks the kernel how much
+// is waiting before every read, one system call more for each play it relays.
+class EscutaSemBuffer : public QTcpServer
+{
+public:
+    EscutaSemBuffer(std::function<void(QAbstractSocket *)> aceita, QObject *parent)
+        : QTcpServer(parent), m_aceita(std::move(aceita))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descritor) override
+    {
+        // A plain QAbstractSocket is unbuffered (a QTcpSocket only when it connects by itself); the
+        // open mode must say so too, or the device would read ahead into a buffer of its own.
+        auto *c = new QAbstractSocket(QAbstractSocket::TcpSocket, this);
+        if (!c->setSocketDescriptor(descritor, QAbstractSocket::ConnectedState,
+                                    QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            delete c;
+#ifdef Q_OS_UNIX
+            ::close(int(descritor));
+#endif
+            return;
+        }
+        m_aceita(c);
+    }
+
+private:
+    std::function<void(QAbstractSocket *)> m_aceita;
+};
+
 } // namespace
 
 ServidorVelca::ServidorVelca(QObject *parent)
     : QObject(parent)
-    , m_servidor(new QTcpServer(this))
+    , m_servidor(new EscutaSemBuffer([this](QAbstractSocket *c) { servidorAccept(c); }, this))
     , m_guarda(new GuardaAssentos(this))
     , m_substitutos(new Substitutos(this))
     , m_devolveMemoria(new QTimer(this))
@@ -44,7 +79,6 @@ ServidorVelca::ServidorVelca(QObject *parent)
         malloc_trim(0);
 #endif
     });
-    connect(m_servidor, &QTcpServer::newConnection, this, &ServidorVelca::servidorAccept);
     connect(m_guarda, &GuardaAssentos::prazoEsgotado, this, &ServidorVelca::fimDoPrazo);
     connect(m_guarda, &GuardaAssentos::horaDoSubstituto, this, &ServidorVelca::chamaSubstituto);
     m_desdeInicio.start();
@@ -190,7 +224,7 @@ void ServidorVelca::Desconecta1Click()
     m_quadros.clear();
     m_envios.clear();
     for (const auto &par : quadros) {
-        QTcpSocket *c = par.first;
+        QAbstractSocket *c = par.first;
         c->disconnect(this);
         c->abort();
         c->deleteLater();
@@ -199,21 +233,18 @@ void ServidorVelca::Desconecta1Click()
     emit log(QStringLiteral("Servidor desligado."));
 }
 
-void ServidorVelca::servidorAccept()
+void ServidorVelca::servidorAccept(QAbstractSocket *c)
 {
-    while (QTcpSocket *c = m_servidor->nextPendingConnection()) {
-        // Every message is a small whole command meant to go out at once; waiting to coalesce
-        // them would hold a relayed play back until the peer's delayed acknowledgement.
-        c->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        acolhe(c);
-    }
+    // Every message is a small whole command meant to go out at once; waiting to coalesce them
+    // would hold a relayed play back until the peer's delayed acknowledgement.
+    c->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    acolhe(c);
 }
 
-void ServidorVelca::acolhe(QTcpSocket *c)
+void ServidorVelca::acolhe(QAbstractSocket *c)
 {
     emit log(QStringLiteral("Aceitando conexão"));
     Conexao &conexao = m_quadros[c];
-    c->setReadBufferSize(leituraMaxima);
     m_envios.emplace(c, Envio(c, m_limiteFila));
     conexao.sonda = SondaConexao(c->socketDescriptor());
     conexao.ultimoChatMs = m_relogio();
@@ -224,13 +255,13 @@ void ServidorVelca::acolhe(QTcpSocket *c)
         connect(conexao.prazo, &QTimer::timeout, this, [this, c] { semAssentoDemais(c); });
         conexao.prazo->start(m_prazoSemAssentoMs);
     }
-    connect(c, &QTcpSocket::readyRead, this, [this, c] { servidorClientRead(c); });
-    connect(c, &QTcpSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
-    connect(c, &QTcpSocket::errorOccurred, this,
+    connect(c, &QAbstractSocket::readyRead, this, [this, c] { servidorClientRead(c); });
+    connect(c, &QAbstractSocket::disconnected, this, [this, c] { servidorClientDisconnect(c); });
+    connect(c, &QAbstractSocket::errorOccurred, this,
             [this, c](QAbstractSocket::SocketError e) { servidorClientError(c, e); });
     // A graceful close waits for what is queued, not for what this read still holds: hand it
     // over first, so a refusal or a farewell sent just before the close still goes out.
-    connect(c, &QTcpSocket::stateChanged, this, [this, c](QAbstractSocket::SocketState e) {
+    connect(c, &QAbstractSocket::stateChanged, this, [this, c](QAbstractSocket::SocketState e) {
         const auto it = m_envios.find(c);
         if (e == QAbstractSocket::ClosingState && it != m_envios.end())
             it->second.descarrega();
@@ -270,17 +301,17 @@ int ServidorVelca::entradaLivre() const
 // them would be refused. So before refusing, the connections in the seat table whose peer the
 // kernel knows to be gone, with nothing left unread, are closed as their close would close them.
 // True when any was.
-bool ServidorVelca::recolheEncerradas(const QTcpSocket *novo)
+bool ServidorVelca::recolheEncerradas(const QAbstractSocket *novo)
 {
-    std::vector<QPointer<QTcpSocket>> idas;
+    std::vector<QPointer<QAbstractSocket>> idas;
     for (int i = 1; i <= 4; ++i) {
-        QTcpSocket *socket = m_jogadores[i].conexao;
+        QAbstractSocket *socket = m_jogadores[i].conexao;
         const auto it = m_quadros.find(socket);
         if (socket && socket != novo && conectada(i) && socket->bytesAvailable() == 0 && it != m_quadros.end()
             && it->second.sonda.encerrada())
             idas.emplace_back(socket);
     }
-    for (const QPointer<QTcpSocket> &socket : idas) {
+    for (const QPointer<QAbstractSocket> &socket : idas) {
         const auto it = socket ? m_quadros.find(socket.data()) : m_quadros.end();
         if (it == m_quadros.end())
             continue;
@@ -291,7 +322,7 @@ bool ServidorVelca::recolheEncerradas(const QTcpSocket *novo)
     return !idas.empty();
 }
 
-void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)
+void ServidorVelca::servidorClientDisconnect(QAbstractSocket *socket)
 {
     esquece(socket);
     socket->deleteLater();
@@ -300,7 +331,7 @@ void ServidorVelca::servidorClientDisconnect(QTcpSocket *socket)
     m_devolveMemoria->start();
 }
 
-void ServidorVelca::esquece(QTcpSocket *socket)
+void ServidorVelca::esquece(QAbstractSocket *socket)
 {
     socket->disconnect(this);
     m_quadros.erase(socket);
@@ -311,7 +342,7 @@ void ServidorVelca::esquece(QTcpSocket *socket)
     }
 }
 
-void ServidorVelca::liberaAssento(const QTcpSocket *socket)
+void ServidorVelca::liberaAssento(const QAbstractSocket *socket)
 {
     int i = 1;
     while (i <= 4 && !(m_jogadores[i].conexao == socket && m_ocupado[i]))
@@ -342,7 +373,7 @@ void ServidorVelca::esvaziaAssento(int i)
     }
 }
 
-void ServidorVelca::servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro)
+void ServidorVelca::servidorClientError(QAbstractSocket *socket, QAbstractSocket::SocketError erro)
 {
     const auto it = m_quadros.find(socket);
     if (it == m_quadros.end())
@@ -358,7 +389,14 @@ void ServidorVelca::servidorClientError(QTcpSocket *socket, QAbstractSocket::Soc
     emit log(QStringLiteral("conexão perdida."));
 }
 
-void ServidorVelca::semAssentoDemais(QTcpSocket *socket)
+void ServidorVelca::fimDaConexao(QAbstractSocket *socket)
+{
+    servidorClientError(socket, socket->error());
+    if (m_quadros.count(socket))
+        servidorClientDisconnect(socket);
+}
+
+void ServidorVelca::semAssentoDemais(QAbstractSocket *socket)
 {
     // Seated by NM, or back in a held seat with its token.
     const int s = slotDe(socket);
@@ -370,16 +408,26 @@ void ServidorVelca::semAssentoDemais(QTcpSocket *socket)
     socket->abort();   // runs the disconnect, which forgets the connection
 }
 
-void ServidorVelca::servidorClientRead(QTcpSocket *socket)
+// The connections are unbuffered: one read takes what has arrived straight from the kernel, at
+// most leituraMaxima bytes; the rest stays there and its notifier calls again on the next turn of
+// the event loop. Such a socket tells the end of its connection only to the read that meets it,
+// and emits none of its signals for it: fimDaConexao reports it as they would.
+void ServidorVelca::servidorClientRead(QAbstractSocket *socket)
 {
     const auto it = m_quadros.find(socket);
-    if (it != m_quadros.end() && socket->state() == QAbstractSocket::ConnectedState
-        && !leituraLiberada(socket, it->second))
-        return;   // the bytes wait in the socket until the connection's allowance has grown
-    // Exactly what arrived: readAll() would set aside a whole read chunk (16 KiB) for every read.
-    const QByteArray chegou = socket->read(socket->bytesAvailable());
     if (it == m_quadros.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;   // being kicked or already dropped
+    if (!leituraLiberada(socket, it->second))
+        return;   // the bytes wait in the kernel until the connection's allowance has grown
+    char lidos[leituraMaxima];
+    const qint64 n = socket->read(lidos, leituraMaxima);
+    if (n < 0) {
+        fimDaConexao(socket);
+        return;
+    }
+    if (n == 0)
+        return;
+    const QByteArray chegou(lidos, int(n));
     it->second.fichasBytes -= chegou.size();
 
     const Lote lote(this);
@@ -396,7 +444,7 @@ void ServidorVelca::servidorClientRead(QTcpSocket *socket)
         trataBloco(socket, bloco);
 }
 
-void ServidorVelca::trataBloco(QTcpSocket *socket, const QByteArray &bloco)
+void ServidorVelca::trataBloco(QAbstractSocket *socket, const QByteArray &bloco)
 {
     int s = slotDe(socket);
     if (s == 0 && !m_guarda->paraVolta(socket))
@@ -538,7 +586,7 @@ bool ServidorVelca::relayJogada(int s, TToken &t)
 }
 
 // A token bucket per connection: rajadaChat lines at once, refilled at linhasChatPorSegundo.
-bool ServidorVelca::chatLiberado(QTcpSocket *socket, int s)
+bool ServidorVelca::chatLiberado(QAbstractSocket *socket, int s)
 {
     const auto it = m_quadros.find(socket);
     if (it == m_quadros.end())
@@ -569,7 +617,7 @@ bool ServidorVelca::chatLiberado(QTcpSocket *socket, int s)
 // A token bucket of bytes per connection, like the chat's. When it is empty the read waits: a
 // timer reads again once the bucket holds a read's worth, and reading the socket's buffer lets
 // Qt take in more from the kernel.
-bool ServidorVelca::leituraLiberada(QTcpSocket *socket, Conexao &c)
+bool ServidorVelca::leituraLiberada(QAbstractSocket *socket, Conexao &c)
 {
     const qint64 agora = m_relogio();
     c.fichasBytes = qMin<double>(rajadaBytes, c.fichasBytes + (agora - c.ultimaLeituraMs) * bytesPorSegundo / 1000.0);
@@ -672,10 +720,10 @@ void ServidorVelca::expulsa(int assento)
 
     // The seat is freed at once, as if the close had been reported, while the socket stays alive
     // until its notice has gone out; a peer that does not take it in time is cut off.
-    QTcpSocket *c = m_jogadores[assento].conexao;
+    QAbstractSocket *c = m_jogadores[assento].conexao;
     m_guarda->saiDeProposito(c);
     esquece(c);
-    connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+    connect(c, &QAbstractSocket::disconnected, c, &QObject::deleteLater);
     c->flush();
     c->disconnectFromHost();
     if (c->state() != QAbstractSocket::UnconnectedState)
@@ -684,7 +732,7 @@ void ServidorVelca::expulsa(int assento)
     m_guarda->esquece(c);
 }
 
-int ServidorVelca::slotDe(const QTcpSocket *socket) const
+int ServidorVelca::slotDe(const QAbstractSocket *socket) const
 {
     for (int i = 1; i <= 4; ++i)
         if (m_jogadores[i].temConexao && m_jogadores[i].conexao == socket)
@@ -694,7 +742,7 @@ int ServidorVelca::slotDe(const QTcpSocket *socket) const
 
 bool ServidorVelca::conectada(int i) const
 {
-    const QTcpSocket *c = m_jogadores[i].conexao;
+    const QAbstractSocket *c = m_jogadores[i].conexao;
     return c && c->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -704,7 +752,7 @@ void ServidorVelca::envia(int i, const QString &texto)
         envia(m_jogadores[i].conexao, texto);
 }
 
-void ServidorVelca::envia(QTcpSocket *socket, const QString &texto)
+void ServidorVelca::envia(QAbstractSocket *socket, const QString &texto)
 {
     const auto e = m_envios.find(socket);
     if (e == m_envios.end() || socket->state() != QAbstractSocket::ConnectedState)
@@ -719,7 +767,7 @@ void ServidorVelca::descarregaEnvios()
 {
     // A write past the bound closes its connection, and the close sends to the others: walk a
     // copy, each connection looked up again.
-    std::vector<QPointer<QTcpSocket>> retidos;
+    std::vector<QPointer<QAbstractSocket>> retidos;
     for (auto &par : m_envios)
         if (par.second.segurando())
             retidos.emplace_back(par.first);
@@ -731,14 +779,14 @@ void ServidorVelca::descarregaEnvios()
         if (seu != retidos.end())
             std::rotate(retidos.begin(), seu, seu + 1);
     }
-    for (const QPointer<QTcpSocket> &c : retidos) {
+    for (const QPointer<QAbstractSocket> &c : retidos) {
         const auto e = c ? m_envios.find(c.data()) : m_envios.end();
         if (e != m_envios.end() && !e->second.descarrega())
             filaEstourou(c);
     }
 }
 
-void ServidorVelca::filaEstourou(QTcpSocket *socket)
+void ServidorVelca::filaEstourou(QAbstractSocket *socket)
 {
     if (!m_envios.count(socket) || socket->state() != QAbstractSocket::ConnectedState)
         return;

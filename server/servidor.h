@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QString>
-#include <QTcpSocket>
+#include <QAbstractSocket>
 
 #include <QElapsedTimer>
 
@@ -134,7 +134,7 @@ public:
 
     // Takes a connection as if the listening socket had just accepted it. The server's own accept
     // calls this; a test or a fuzzer may hand it a socket of its own making.
-    void acolhe(QTcpSocket *c);
+    void acolhe(QAbstractSocket *c);
 
 public slots:
     void Inicia1Click();
@@ -167,7 +167,7 @@ private:
     // when Qt deletes the socket, so such an entry is simply "not connected".
     struct Entrada
     {
-        QPointer<QTcpSocket> conexao;
+        QPointer<QAbstractSocket> conexao;
         bool temConexao = false;
     };
 
@@ -189,29 +189,30 @@ private:
     };
 
     void servidorListen();
-    void servidorAccept();
-    void servidorClientDisconnect(QTcpSocket *socket);
-    void servidorClientError(QTcpSocket *socket, QAbstractSocket::SocketError erro);
-    void servidorClientRead(QTcpSocket *socket);
-    void esquece(QTcpSocket *socket);
+    void servidorAccept(QAbstractSocket *c);
+    void servidorClientDisconnect(QAbstractSocket *socket);
+    void servidorClientError(QAbstractSocket *socket, QAbstractSocket::SocketError erro);
+    void servidorClientRead(QAbstractSocket *socket);
+    void fimDaConexao(QAbstractSocket *socket);
+    void esquece(QAbstractSocket *socket);
     int entradaLivre() const;
-    bool recolheEncerradas(const QTcpSocket *novo);
-    void liberaAssento(const QTcpSocket *socket);
+    bool recolheEncerradas(const QAbstractSocket *novo);
+    void liberaAssento(const QAbstractSocket *socket);
     void esvaziaAssento(int i);
 
-    void trataBloco(QTcpSocket *socket, const QByteArray &bloco);
+    void trataBloco(QAbstractSocket *socket, const QByteArray &bloco);
     void senta(int &s, TToken &t);
     void confirma(int s);
-    bool chatLiberado(QTcpSocket *socket, int s);
-    bool leituraLiberada(QTcpSocket *socket, Conexao &c);
-    void semAssentoDemais(QTcpSocket *socket);
+    bool chatLiberado(QAbstractSocket *socket, int s);
+    bool leituraLiberada(QAbstractSocket *socket, Conexao &c);
+    void semAssentoDemais(QAbstractSocket *socket);
     bool relayJogada(int s, TToken &t);
     void relayChat(int s, TToken &t);
     void acusa(int s, TToken &t);
 
     // The rejoin extension (servidorretorno.cpp).
-    bool trataExtensao(QTcpSocket *socket, int &s, const QString &comando, TToken &t);
-    void volta(QTcpSocket *socket, int &s, TToken &t);
+    bool trataExtensao(QAbstractSocket *socket, int &s, const QString &comando, TToken &t);
+    void volta(QAbstractSocket *socket, int &s, TToken &t);
     void fichaAoSentar(int s);
     bool seguraAssento(int i);
     void fimDoPrazo(int i);
@@ -222,13 +223,13 @@ private:
     void avisa(const QString &texto);
     void enviaNomeExtensao(int assento);
 
-    int slotDe(const QTcpSocket *socket) const;
+    int slotDe(const QAbstractSocket *socket) const;
     bool vazia(int i) const { return !m_jogadores[i].temConexao; }
     bool conectada(int i) const;
     void envia(int i, const QString &texto);
-    void envia(QTcpSocket *socket, const QString &texto);
+    void envia(QAbstractSocket *socket, const QString &texto);
     void descarregaEnvios();
-    void filaEstourou(QTcpSocket *socket);
+    void filaEstourou(QAbstractSocket *socket);
 
     // While one lives, what is sent to each connection is held and leaves in one write when the
     // outermost one ends: one incoming read (or one console action) makes one write per peer.
@@ -248,9 +249,9 @@ private:
 
     QTcpServer *m_servidor;
     GuardaAssentos *m_guarda;
-    std::map<QTcpSocket *, Conexao> m_quadros;   // every open connection, seated or not
+    std::map<QAbstractSocket *, Conexao> m_quadros;   // every open connection, seated or not
     Substitutos *m_substitutos;
-    std::map<QTcpSocket *, Envio> m_envios;            // the same connections' sending side
+    std::map<QAbstractSocket *, Envio> m_envios;            // the same connections' sending side
     QTimer *m_devolveMemoria;
     int m_lotes = 0;
     qint64 m_limiteFila = Envio::limiteFila;

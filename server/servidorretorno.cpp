@@ -27,7 +27,7 @@ QString ServidorVelca::nomeExibido(int assento) const
     return m_nomes[assento];
 }
 
-bool ServidorVelca::trataExtensao(QTcpSocket *socket, int &s, const QString &comando, TToken &t)
+bool ServidorVelca::trataExtensao(QAbstractSocket *socket, int &s, const QString &comando, TToken &t)
 {
     if (comando == extensao::anuncio) {
         lerInteiro(t);   // the client's version; every version so far speaks version 1
@@ -61,12 +61,12 @@ bool ServidorVelca::trataExtensao(QTcpSocket *socket, int &s, const QString &com
 
 void ServidorVelca::fichaAoSentar(int s)
 {
-    QTcpSocket *c = m_jogadores[s].conexao;
+    QAbstractSocket *c = m_jogadores[s].conexao;
     if (c && m_guarda->falaExtensao(c))
         envia(c, extensao::textoFicha(m_guarda->novaFicha(s)));
 }
 
-void ServidorVelca::volta(QTcpSocket *socket, int &s, TToken &t)
+void ServidorVelca::volta(QAbstractSocket *socket, int &s, TToken &t)
 {
     const QString ficha = t.NextToken();
     bool doSubstituto = false;
@@ -134,7 +134,7 @@ bool ServidorVelca::seguraAssento(int i)
         enviaNomeExtensao(i);
         return true;
     }
-    const QTcpSocket *c = m_jogadores[i].conexao;
+    const QAbstractSocket *c = m_jogadores[i].conexao;
     if (m_guarda->prazo() == 0 || !m_guarda->falaExtensao(c) || m_guarda->saindo(c)
         || !m_guarda->temFicha(i) || !escutando() || !partidaEmCurso())
         return false;
@@ -172,7 +172,7 @@ void ServidorVelca::dispensaSubstituto(int i)
 {
     if (!m_guarda->substituido(i))
         return;
-    QTcpSocket *c = m_jogadores[i].conexao;
+    QAbstractSocket *c = m_jogadores[i].conexao;
     if (c) {
         // Leaves without a trace at the table: its seat is the player's.
         esquece(c);
@@ -260,7 +260,7 @@ void ServidorVelca::avisa(const QString &texto)
 void ServidorVelca::enviaNomeExtensao(int assento)
 {
     for (int i = 1; i <= 4; ++i) {
-        QTcpSocket *c = m_jogadores[i].conexao;
+        QAbstractSocket *c = m_jogadores[i].conexao;
         if (i != assento && c && conectada(i) && m_guarda->falaExtensao(c))
             envia(c, extensao::textoNomes({{numeroRelat(i, assento), nomeExibido(assento)}}));
     }

@@ -90,7 +90,8 @@ void Sessao::conecta(const QString &endereco, quint16 porta, QAbstractSocket::Ne
     m_enquadramento.limpa();
     m_envio = Envio(m_socket);   // a new connection starts with nothing queued
     m_servidor = endereco;
-    m_socket->connectToHost(endereco, porta, QIODevice::ReadWrite, protocolo);
+    // Unbuffered: each read takes what has arrived straight from the kernel (see clienteRead).
+    m_socket->connectToHost(endereco, porta, QIODevice::ReadWrite | QIODevice::Unbuffered, protocolo);
 }
 
 void Sessao::fechaConexao()
@@ -158,10 +159,28 @@ void Sessao::clienteError(QAbstractSocket::SocketError erro)
     emit falhou(erro, mensagem);
 }
 
+// An unbuffered read is one system call, where a buffered socket first asks the kernel how much
+// is waiting. What does not fit stays in the kernel, and the notifier calls again. Such a socket
+// tells the end of its connection only to the read that meets it, and emits none of its signals
+// for it: fimDaLeitura reports it as they would.
 void Sessao::clienteRead()
 {
-    // Exactly what arrived: readAll() would set aside a whole read chunk (16 KiB) for every read.
-    recebe(m_socket->read(m_socket->bytesAvailable()));
+    // Once closing, what arrives belongs to a connection this side is leaving.
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    char lidos[leituraMaxima];
+    const qint64 n = m_socket->read(lidos, leituraMaxima);
+    if (n < 0)
+        fimDaLeitura();
+    else if (n > 0)
+        recebe(QByteArray(lidos, int(n)));
+}
+
+void Sessao::fimDaLeitura()
+{
+    clienteError(m_socket->error());
+    if (m_estado != QAbstractSocket::UnconnectedState)
+        estadoMudou(QAbstractSocket::UnconnectedState);
 }
 
 void Sessao::envia(const QString &texto)

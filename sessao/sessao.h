@@ -52,6 +52,9 @@ public:
     // The plays of a hand that are kept: four players, ten cards each. A server that relays more
     // (plays with no deal, for instance) cannot grow the list without bound.
     static constexpr int limiteJogadas = 40;
+    // The most one read takes from the socket; the rest waits in the kernel for the next turn of
+    // the event loop. The server sends far less at once.
+    static constexpr int leituraMaxima = 16 * 1024;
 
     // registro names the log category of the program that uses the session.
     explicit Sessao(const QLoggingCategory &(*registro)(), QObject *parent = nullptr);
@@ -246,6 +249,7 @@ private:
     void respondeOK();
     bool despachaExtensao(const QString &comando, TToken &t);
     void estadoMudou(QAbstractSocket::SocketState estado);
+    void fimDaLeitura();
     void ignora(const char *comando, const QString &motivo) const;
     void registra(const QString &texto) const;
 

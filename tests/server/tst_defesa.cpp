@@ -21,6 +21,9 @@ private slots:
     void apelidoComAspaEscapadaECorrecao();
     void reinicioEFechamento_data();
     void reinicioEFechamento();
+    void reinicioPercebidoAoEnviar();
+    void ultimoComandoAntesDoFechamento_data();
+    void ultimoComandoAntesDoFechamento();
     void conexaoSemAssentoEncerrada_data();
     void conexaoSemAssentoEncerrada();
     void sentadoNaoEncerrado();
@@ -320,6 +323,63 @@ void tst_Defesa::chatInundacaoLongaUmaLinha()
     QCOMPARE(mesa.linhas.count(linha), 2);   // after a real pause, a new burst
 }
 
+// A reset that a send meets before any read has: the connection is still reported as lost and its
+// seat freed, as when the read meets it first.
+void tst_Defesa::reinicioPercebidoAoEnviar()
+{
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);
+    QVERIFY(ana);
+    ESPERA(*ana, "LI;");
+    ClienteTeste *bia = mesa.senta("Bia", 2);
+    QVERIFY(bia);
+    QVERIFY(mesa.senta("Caio", 1));
+    int caio = 0;
+    for (int i = 1; i <= 4; ++i)
+        if (mesa.servidor->nome(i) == QLatin1String("Caio"))
+            caio = i;
+    QVERIFY(caio != 0);
+    const int antes = mesa.linhas.size();
+    bia->reinicia();
+    // No turn of the event loop in between: the kick's notice to everybody is the first thing the
+    // server does with Bia's connection after the reset.
+    mesa.servidor->expulsa(caio);
+    QTRY_VERIFY(!mesa.servidor->entradaConectada(2));
+    QTRY_COMPARE(mesa.servidor->conectados(), 1);
+    QVERIFY(mesa.linhas.mid(antes).contains(QStringLiteral("conexão perdida.")));
+}
+
+void tst_Defesa::ultimoComandoAntesDoFechamento_data()
+{
+    QTest::addColumn<bool>("sentado");
+    QTest::addColumn<QByteArray>("ultimo");
+    QTest::addColumn<QByteArray>("relay");
+    QTest::newRow("seated, a chat line") << true << QByteArray("CH \"tchau\";") << QByteArray("CH 4 \"tchau\";");
+    QTest::newRow("unseated, sitting down") << false << QByteArray("NM \"Bia\" 2;") << QByteArray("NM 4 \"Bia\";");
+}
+
+// A peer that sends a command and closes at once: the read that takes the command comes first,
+// the one that meets the close next, so the command counts and then the seat is freed.
+void tst_Defesa::ultimoComandoAntesDoFechamento()
+{
+    QFETCH(bool, sentado);
+    QFETCH(QByteArray, ultimo);
+    QFETCH(QByteArray, relay);
+    MesaTeste mesa;
+    ClienteTeste *ana = mesa.senta("Ana", 1);
+    QVERIFY(ana);
+    ESPERA(*ana, "LI;");
+    ClienteTeste *bia = sentado ? mesa.senta("Bia", 2) : mesa.conecta();
+    QVERIFY(bia);
+    if (sentado)
+        ESPERA(*ana, "NM 4 \"Bia\";");
+    bia->envia(ultimo);
+    bia->fecha();
+    QCOMPARE(MesaTeste::ateComando(ana, relay.left(3)), relay);
+    QCOMPARE(ana->leComando(), QByteArray("FC 4;"));
+    QTRY_COMPARE(mesa.servidor->conectados(), 1);
+}
+
 // A peer that sends a megabyte at once is read a bounded piece at a time, so neither the server's
 // memory nor the other players wait on the whole of it; reading goes on to the end, and what comes
 // after the flood still counts.
@@ -327,10 +387,11 @@ void tst_Defesa::inundacaoLidaAosPoucos()
 {
     MesaTeste mesa;
     mesa.completa();
-    const QList<QTcpSocket *> conexoes = mesa.servidor->findChildren<QTcpSocket *>();
+    // Unbuffered: nothing is taken from the kernel beyond what one read asks for.
+    const QList<QAbstractSocket *> conexoes = mesa.servidor->findChildren<QAbstractSocket *>();
     QCOMPARE(conexoes.size(), 4);
-    for (const QTcpSocket *c : conexoes)
-        QCOMPARE(c->readBufferSize(), ServidorVelca::leituraMaxima);
+    for (const QAbstractSocket *c : conexoes)
+        QVERIFY(c->openMode() & QIODevice::Unbuffered);
     QByteArray rajada;
     while (rajada.size() < 1024 * 1024)
         rajada += "CH \"" + QByteArray(100, 'x') + "\";";

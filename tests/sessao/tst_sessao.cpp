@@ -575,18 +575,28 @@ void tst_Sessao::estouro()
 void tst_Sessao::fimDaConexao_data()
 {
     QTest::addColumn<bool>("reinicio");
-    QTest::newRow("the server closes") << false;
-    QTest::newRow("the server resets the connection") << true;
+    QTest::addColumn<QByteArray>("ultimo");
+    QTest::newRow("the server closes") << false << QByteArray();
+    QTest::newRow("the server closes right after a command") << false << QByteArray("CH 2 \"tchau\";");
+    QTest::newRow("the server resets the connection") << true << QByteArray();
 }
 
-// A close by the server is an ordinary disconnection; a reset (TCP RST) is a lost connection.
+// A close by the server is an ordinary disconnection; a reset (TCP RST) is a lost connection. A
+// command sent just before the close is read before the close is.
 void tst_Sessao::fimDaConexao()
 {
     QFETCH(bool, reinicio);
+    QFETCH(QByteArray, ultimo);
     QSignalSpy fechou(s, &Sessao::desconectou);
     QSignalSpy falhou(s, &Sessao::falhou);
     f->envia("NM 1 \"Ana\";");
     QVERIFY(f->marca(*s));
+    QStringList ordem;
+    QObject contexto;   // the two connections end with this test
+    connect(s, &Sessao::chatRecebido, &contexto, [&ordem](int, const QString &texto) { ordem << texto; });
+    connect(s, &Sessao::desconectou, &contexto, [&ordem] { ordem << QStringLiteral("fim"); });
+    if (!ultimo.isEmpty())
+        f->envia(ultimo);
     if (reinicio) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("conexão perdida")));
         // A zero linger time makes the close send a reset instead of the orderly end.
@@ -598,6 +608,7 @@ void tst_Sessao::fimDaConexao()
     }
     QVERIFY(fechou.wait());
     QCOMPARE(fechou.count(), 1);
+    QCOMPARE(ordem, ultimo.isEmpty() ? QStringList{"fim"} : QStringList({"tchau", "fim"}));
     QCOMPARE(falhou.count(), reinicio ? 1 : 0);
     if (reinicio)
         QCOMPARE(falhou.at(0).at(0).value<QAbstractSocket::SocketError>(), QAbstractSocket::NetworkError);
