@@ -1,6 +1,6 @@
 // The framing on a stream cut into random reads. No byte is lost or reordered, and the commands
 // that come out are those of the stream taken in one read, unless a read ends with ";" inside a
-// quoted stretch, where a read is handed on whole by design.
+// quoted stretch, where a read is handed on whole on purpose.
 //
 // Input: four bytes seeding where the stream is cut, then the stream.
 #include "protocol/enquadramento.h"

@@ -11,7 +11,7 @@ struct Cortes
 {
     QList<QByteArray> leituras;
     // Some read but the last ends with ";" inside a quoted stretch, where the framing hands a read
-    // on whole by design, so the commands may differ from those of the stream in one read.
+    // on whole on purpose, so the commands may differ from those of the stream in one read.
     bool corteEmAspas = false;
 };
 
