@@ -137,6 +137,52 @@ void Conexao::drena()
     }
 }
 
+bool ateVerTodos(const std::array<Conexao *, 5> &conexoes, const std::array<std::string, 5> &esperados,
+                 int esperaMs)
+{
+    const int64_t limite = agoraNs() + int64_t(esperaMs) * 1000000;
+    std::array<bool, 5> falta {};
+    for (size_t k = 0; k < conexoes.size(); ++k)
+        falta[k] = conexoes[k] != nullptr;
+    for (;;) {
+        pollfd p[5];
+        size_t deQuem[5];
+        nfds_t n = 0;
+        for (size_t k = 0; k < conexoes.size(); ++k) {
+            if (!falta[k])
+                continue;
+            Conexao &c = *conexoes[k];
+            const size_t pos = c.buffer.find(esperados[k]);
+            if (pos != std::string::npos) {
+                c.buffer.erase(0, pos + esperados[k].size());
+                falta[k] = false;
+                continue;
+            }
+            p[n] = {c.fd, POLLIN, 0};
+            deQuem[n++] = k;
+        }
+        if (n == 0)
+            return true;
+        const int64_t resta = (limite - agoraNs()) / 1000000;
+        if (resta < 0)
+            return false;
+        const int r = ::poll(p, n, int(std::min<int64_t>(resta, 1000)));
+        if (r <= 0)
+            continue;
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!p[i].revents)
+                continue;
+            char tmp[65536];
+            const ssize_t lidos = ::read(p[i].fd, tmp, sizeof tmp);
+            if (lidos < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (lidos <= 0)
+                return false;
+            conexoes[deQuem[i]]->buffer.append(tmp, size_t(lidos));
+        }
+    }
+}
+
 bool Mesa::senta(uint16_t porta, const char *prefixoNome)
 {
     const char *nomes[4] = {"Ana", "Bia", "Caio", "Duda"};
@@ -237,9 +283,16 @@ std::string Mesa::relay(int receptor, int emissor, const std::string &comando)
 
 bool Mesa::confirmaJogada(int assento, const std::string &comando, int esperaMs)
 {
-    for (int r = 1; r <= 4; ++r)
-        if (r != m_semLeitura && !m_conexoes[r].ateVer(relay(r, assento, comando), esperaMs))
-            return false;
+    std::array<Conexao *, 5> quem {};
+    std::array<std::string, 5> oque;
+    for (int r = 1; r <= 4; ++r) {
+        if (r == m_semLeitura)
+            continue;
+        quem[size_t(r)] = &m_conexoes[size_t(r)];
+        oque[size_t(r)] = relay(r, assento, comando);
+    }
+    if (!ateVerTodos(quem, oque, esperaMs))
+        return false;
     const int naipe = std::atoi(comando.c_str() + 3);
     const int valor = std::atoi(std::strchr(comando.c_str() + 3, ' ') + 1);
     for (int i = 0; i < 10; ++i)

@@ -38,6 +38,12 @@ struct Conexao
     void drena();
 };
 
+// Waits until every connection given has seen its expected text, reading them in whatever order
+// the data arrives (a fixed order would time a server's order of writes as much as its speed).
+// Connections with a null pointer are skipped. False after esperaMs, or when one closes.
+bool ateVerTodos(const std::array<Conexao *, 5> &conexoes, const std::array<std::string, 5> &esperados,
+                 int esperaMs = 5000);
+
 // Four raw players at one table of the real server. They sit as the worked example does (teams 1,
 // 2, 1, 2 at seats 3, 2, 1, 4), acknowledge the deal, and then play a whole hand of legal cards,
 // one play at a time on request, keeping the hands and the trick in absolute seats.

@@ -215,9 +215,10 @@ int main(int argc, char *argv[])
 
                 t = agoraNs();
                 enviaTudo(paraMinimo[assento].fd, jogada);
-                for (int k = 1; k <= 4; ++k)
-                    if (!paraMinimo[k].ateVer(Mesa::relay(k, assento, jogada)))
-                        return fim(falha("bench_relay", "a relay of the baseline was lost"));
+                if (!ateVerTodos({nullptr, &paraMinimo[1], &paraMinimo[2], &paraMinimo[3], &paraMinimo[4]},
+                                 {"", Mesa::relay(1, assento, jogada), Mesa::relay(2, assento, jogada),
+                                  Mesa::relay(3, assento, jogada), Mesa::relay(4, assento, jogada)}))
+                    return fim(falha("bench_relay", "a relay of the baseline was lost"));
                 tMinimo.push_back(agoraNs() - t);
                 ++feitas;
             }
