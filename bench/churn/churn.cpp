@@ -8,6 +8,10 @@
 // full one, with four idle connections held open (the server answers FL;).
 //
 //   bench_churn [--cycles N] [--server PATH]
+//
+// The exit code is 2 when a target is missed: memory after the last block more than 1 MB
+// (limiteKb) above idle, descriptors not back to idle, or a cycle answered otherwise than
+// expected; 1 when the server could not be started.
 #include "bench/common/medicao.h"
 
 #include <QCommandLineParser>
@@ -97,7 +101,10 @@ void assenta(quint16 porta)
     QThread::msleep(3000);
 }
 
-void roda(const QString &programa, int ciclos, bool mesaCheia)
+constexpr long limiteKb = 1024;
+
+// True when the server came back within the targets.
+bool roda(const QString &programa, int ciclos, bool mesaCheia)
 {
     Servidor srv;
     if (!srv.inicia(programa)) {
@@ -120,10 +127,13 @@ void roda(const QString &programa, int ciclos, bool mesaCheia)
     assenta(srv.porta);
     const long ocioso = rssKb(srv.pid());
     const long anonOcioso = anonKb(srv.pid());
+    const int descritoresOcioso = descritores(srv.pid());
     std::printf("%s table: idle after warm-up %ld kB (anonymous %ld kB), %d descriptors\n",
-                mesaCheia ? "full" : "empty", ocioso, anonOcioso, descritores(srv.pid()));
+                mesaCheia ? "full" : "empty", ocioso, anonOcioso, descritoresOcioso);
     const int bloco = qMax(1, ciclos / 4);
     int errados = 0;
+    long acima = 0;
+    int descritoresAgora = descritoresOcioso;
     for (int feito = 0; feito < ciclos;) {
         for (int k = 0; k < bloco && feito < ciclos; ++k, ++feito) {
             QByteArray r;
@@ -135,8 +145,10 @@ void roda(const QString &programa, int ciclos, bool mesaCheia)
         assenta(srv.porta);
         const long agora = rssKb(srv.pid());
         const long anon = anonKb(srv.pid());
+        acima = agora - ocioso;
+        descritoresAgora = descritores(srv.pid());
         std::printf("  after %6d cycles: %ld kB (%+ld kB; anonymous %+ld kB), %d descriptors\n", feito, agora,
-                    agora - ocioso, anon - anonOcioso, descritores(srv.pid()));
+                    acima, anon - anonOcioso, descritoresAgora);
     }
     // Each cycle closes before the next connects, so every cycle into the empty table must be
     // seated even when the server accepts it before it has been told of the earlier closes.
@@ -144,6 +156,10 @@ void roda(const QString &programa, int ciclos, bool mesaCheia)
         std::printf("  %d cycles got an unexpected answer\n", errados);
     for (int s : presos)
         ::close(s);
+    const bool ok = errados == 0 && acima <= limiteKb && descritoresAgora == descritoresOcioso;
+    std::printf("  %s: %+ld kB above idle (at most %+ld), descriptors %d (idle %d)\n", ok ? "met" : "missed", acima,
+                limiteKb, descritoresAgora, descritoresOcioso);
+    return ok;
 }
 
 } // namespace
@@ -161,7 +177,8 @@ int main(int argc, char *argv[])
     parser.addOptions({ciclos, servidor});
     parser.process(app);
     const int n = parser.value(ciclos).toInt();
-    roda(parser.value(servidor), n, false);
-    roda(parser.value(servidor), n, true);
-    return 0;
+    const bool vazia = roda(parser.value(servidor), n, false);
+    const bool cheia = roda(parser.value(servidor), n, true);
+    std::printf("targets %s\n", vazia && cheia ? "met" : "missed");
+    return vazia && cheia ? 0 : 2;
 }
