@@ -4,17 +4,22 @@
 // round plays legal cards of whole hands; per round it takes the latency of each play to all four
 // players (p50, p99), the server's CPU time and system calls per play, and the same for the
 // fan-out server. The figures printed are medians over the rounds, ratios taken within a round.
-// Then four velcaBot --delay 0 processes play against a fresh headless server: hands per second,
-// and the server's memory at a full table.
+// Then hands per second of one whole table, in phases taken in turn: the ceiling, a table played
+// over plain sockets by minimal processes that exchange the same messages per hand (teto.h), and
+// four velcaBot --delay 0 processes against a fresh headless server; and the server's memory at a
+// full table.
 //
-//   bench_relay [--plays N] [--rounds R] [--seconds S] [--server PATH] [--bot PATH] [--smoke]
+//   bench_relay [--plays N] [--rounds R] [--seconds S] [--phases F] [--server PATH] [--bot PATH]
+//               [--smoke]
 //
-// The exit code is 2 when a target against the baseline is missed (CPU per play at most 1.3 times
-// the fan-out server's, p50 at most 1.15 times, p99 at most 1.5 times, at most 8 system calls per
-// play, resident memory at most 12 MB); --smoke runs a little of everything and only fails when
-// something does not work.
+// --seconds is the time each side of the hands run gets in all, split over F phases of each (3 by
+// default). The exit code is 2 when a target against the baseline is missed (CPU per play at most
+// 1.3 times the fan-out server's, p50 at most 1.15 times, p99 at most 1.5 times, at most 8 system
+// calls per play, resident memory at most 12 MB, the bots' hands per second at least kMetaMaos of
+// the ceiling's); --smoke runs a little of everything and only fails when something does not work.
 
 #include "bench/common/medicao.h"
+#include "teto.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +109,92 @@ pid_t iniciaMinimo(bool eco, uint16_t &porta)
     return pid;
 }
 
+// Hands per second: 300 wanted where the plain-socket table made 350 on this machine.
+constexpr double kMetaMaosBots = 300, kMetaMaosTeto = 350, kMetaMaos = kMetaMaosBots / kMetaMaosTeto;
+
+// Counts the lines of completed hands on log for segundos, from the first one on (the table is
+// seated and dealt by then); hands per second between the first line and the last counted.
+double contaMaos(Conexao &log, double segundos, int &maos)
+{
+    maos = 0;
+    if (!log.ateVer(": mão ", 20000))
+        return 0;
+    const int64_t inicio = agoraNs();
+    const int64_t limite = inicio + int64_t(segundos * 1e9);
+    int64_t ultima = inicio;
+    while (ultima < limite && log.ateVer(": mão ", 5000)) {
+        ++maos;
+        ultima = agoraNs();
+    }
+    return maos ? maos / ((ultima - inicio) / 1e9) : 0;
+}
+
+double maosDoTeto(double segundos, int &maos)
+{
+    maos = 0;
+    uint16_t porta = 0;
+    const pid_t servidor = teto::iniciaServidor(porta);
+    if (servidor < 0)
+        return 0;
+    Conexao log;
+    std::vector<pid_t> jogadores;
+    for (unsigned k = 0; k < 4; ++k)
+        jogadores.push_back(teto::iniciaJogador(porta, 7 + k, k == 0 ? &log.fd : nullptr));
+    const double porSegundo = contaMaos(log, segundos, maos);
+    for (const pid_t j : jogadores)
+        encerra(j);
+    encerra(servidor);
+    ::close(log.fd);
+    return porSegundo;
+}
+
+double maosDosBots(const std::string &binServidor, const std::string &binBot, double segundos, int &maos,
+                   long &rss, long &hwm)
+{
+    maos = 0;
+    int logMesa = -1;
+    const pid_t servidor = inicia({binServidor, "--headless", "--port", "0"}, logMesa);
+    const uint16_t porta = portaDoLog(logMesa);
+    if (porta == 0) {
+        encerra(servidor);
+        ::close(logMesa);
+        return 0;
+    }
+    std::vector<pid_t> bots;
+    Conexao log;
+    const char *nomes[4] = {"B1", "B2", "B3", "B4"};
+    for (int k = 0; k < 4; ++k) {
+        int fd = -1;
+        // The bot writes its hands to standard error; the first one's goes to our pipe.
+        std::vector<std::string> args {"/bin/sh", "-c",
+                                       "exec \"$0\" --server 127.0.0.1 --port \"$1\" --name \"$2\" --team \"$3\" --delay 0 --verbose 2>&1",
+                                       binBot, std::to_string(porta), nomes[k], std::to_string(k % 2 + 1)};
+        bots.push_back(inicia(args, fd, true));
+        if (k == 0)
+            log.fd = fd;
+        else
+            ::close(fd);
+    }
+    const double porSegundo = contaMaos(log, segundos, maos);
+    if (maos > 0)
+        rss = std::max(rss, memoriaDe(servidor, "VmRSS:"));
+    hwm = std::max(hwm, memoriaDe(servidor, "VmHWM:"));
+    for (const pid_t b : bots)
+        encerra(b);
+    encerra(servidor);
+    ::close(log.fd);
+    ::close(logMesa);
+    return porSegundo;
+}
+
+std::string lista(const std::vector<double> &v)
+{
+    std::string s;
+    for (const double x : v)
+        s += " " + std::to_string(int(x + 0.5));
+    return s;
+}
+
 struct Rodada
 {
     Percentis servidor, minimo, eco;
@@ -121,7 +212,7 @@ struct Acumulado
 int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
-    int jogadasPorRodada = 4000, rodadas = 5, segundos = 10;
+    int jogadasPorRodada = 4000, rodadas = 5, segundos = 9, fases = 3;
     bool fumaca = false;
     std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     std::string binBot = pastaDoPrograma(argv[0]) + "/velcaBot";
@@ -134,6 +225,8 @@ int main(int argc, char *argv[])
             rodadas = std::max(1, std::atoi(argv[++i]));
         else if (a == "--seconds" && temValor)
             segundos = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--phases" && temValor)
+            fases = std::max(1, std::atoi(argv[++i]));
         else if (a == "--server" && temValor)
             binServidor = argv[++i];
         else if (a == "--bot" && temValor)
@@ -141,7 +234,7 @@ int main(int argc, char *argv[])
         else if (a == "--smoke")
             fumaca = true;
         else {
-            std::fprintf(stderr, "usage: bench_relay [--plays N] [--rounds R] [--seconds S] [--server PATH] [--bot PATH] [--smoke]\n");
+            std::fprintf(stderr, "usage: bench_relay [--plays N] [--rounds R] [--seconds S] [--phases F] [--server PATH] [--bot PATH] [--smoke]\n");
             return 2;
         }
     }
@@ -149,6 +242,7 @@ int main(int argc, char *argv[])
         jogadasPorRodada = 80;
         rodadas = 1;
         segundos = 1;
+        fases = 2;
     }
 
     uint16_t portaMinimo = 0, portaEco = 0;
@@ -279,56 +373,40 @@ int main(int argc, char *argv[])
                 cServidor.tracepoint() ? "the raw_syscalls tracepoint (all calls)"
                                        : "/proc/PID/io (read- and write-type calls only)");
 
-    // Hands per second: four bots that play at once, against a fresh headless server.
-    int logMesa = -1;
-    const pid_t servidorBots = inicia({binServidor, "--headless", "--port", "0"}, logMesa);
-    const uint16_t portaBots = portaDoLog(logMesa);
-    if (portaBots == 0)
-        return fim(falha("bench_relay", "the second headless server did not start"));
-    std::vector<pid_t> bots;
-    int saidaBot = -1;
-    const char *nomes[4] = {"B1", "B2", "B3", "B4"};
-    for (int k = 0; k < 4; ++k) {
-        int fd = -1;
-        // The bot writes its hands to standard error; the first one's goes to our pipe.
-        std::vector<std::string> args {"/bin/sh", "-c",
-                                       "exec \"$0\" --server 127.0.0.1 --port \"$1\" --name \"$2\" --team \"$3\" --delay 0 --verbose 2>&1",
-                                       binBot, std::to_string(portaBots), nomes[k], std::to_string(k % 2 + 1)};
-        bots.push_back(inicia(args, fd, true));
-        if (k == 0)
-            saidaBot = fd;
-        else
-            ::close(fd);
+    // Hands per second: the plain-socket table and four bots against a fresh headless server, in
+    // turn, each phase with fresh processes; the ratio is taken within each pair of phases.
+    std::vector<double> tetoPorFase, botsPorFase, razoes;
+    long rssBots = -1, hwmBots = -1;
+    const double segundosPorFase = double(segundos) / fases;
+    for (int f = 0; f < fases; ++f) {
+        int maosTeto = 0, maosBots = 0;
+        const double teto = maosDoTeto(segundosPorFase, maosTeto);
+        if (maosTeto == 0)
+            return fim(falha("bench_relay", "the plain-socket table played no hand"));
+        const double bots = maosDosBots(binServidor, binBot, segundosPorFase, maosBots, rssBots, hwmBots);
+        if (maosBots == 0)
+            return fim(falha("bench_relay", "the bots played no hand"));
+        tetoPorFase.push_back(teto);
+        botsPorFase.push_back(bots);
+        razoes.push_back(bots / teto);
     }
-    Conexao logBot;
-    logBot.fd = saidaBot;
-    int maos = 0;
-    double maosPorSegundo = 0;
-    long rssBots = -1;
-    if (logBot.ateVer(": mão ", 20000)) {
-        const int64_t inicio = agoraNs();
-        const int64_t limite = inicio + int64_t(segundos) * 1000000000;
-        while (agoraNs() < limite && logBot.ateVer(": mão ", 5000))
-            ++maos;
-        maosPorSegundo = maos / ((agoraNs() - inicio) / 1e9);
-        rssBots = memoriaDe(servidorBots, "VmRSS:");
-    }
-    const long hwmBots = memoriaDe(servidorBots, "VmHWM:");
-    for (const pid_t b : bots)
-        encerra(b);
-    encerra(servidorBots);
-    std::printf("four velcaBot --delay 0: %d hands in %d s, %.0f hands/s\n", maos, segundos, maosPorSegundo);
+    const double maosTeto = mediana(tetoPorFase), maosBots = mediana(botsPorFase), rMaos = mediana(razoes);
+    std::printf("hands per second, %d phases of %.1f s each, taken in turn (medians; ratio within each pair):\n",
+                fases, segundosPorFase);
+    std::printf("plain-socket table      %8.0f  (phases:%s)\n", maosTeto, lista(tetoPorFase).c_str());
+    std::printf("four velcaBot --delay 0 %8.0f  (phases:%s)\n", maosBots, lista(botsPorFase).c_str());
+    std::printf("bots / plain-socket     %8.2f  (target %.3f = %.0f/%.0f)\n", rMaos, kMetaMaos, kMetaMaosBots,
+                kMetaMaosTeto);
     std::printf("headless server memory: VmRSS %.1f MB at a full table (relay run), %.1f MB with the bots; "
                 "VmHWM %.1f MB and %.1f MB\n",
                 rssMesa / 1024.0, rssBots / 1024.0, hwmRelay / 1024.0, hwmBots / 1024.0);
 
     fim(0);
-    if (maos == 0)
-        return falha("bench_relay", "the bots played no hand");
     if (fumaca)
         return 0;
     const bool metas = rp50 <= 1.15 && rp99 <= 1.5 && rCpu <= 1.3
-                       && (!cServidor.tracepoint() || chS <= 8.0) && std::max(rssMesa, rssBots) <= 12 * 1024;
+                       && (!cServidor.tracepoint() || chS <= 8.0) && std::max(rssMesa, rssBots) <= 12 * 1024
+                       && rMaos >= kMetaMaos;
     std::printf("targets %s\n", metas ? "met" : "missed");
     return metas ? 0 : 2;
 }
