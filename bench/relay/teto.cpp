@@ -70,11 +70,26 @@ bool eh(const char *comando, size_t n, const char *chave)
     return n >= 2 && comando[0] == chave[0] && comando[1] == chave[1];
 }
 
-// The order of cards in a trick: the highest wins, the first of equals.
-int chave(int naipe, int valor)
+// The hand in play: forty cards in tricks of four; the highest card wins a trick, the first of
+// equals.
+struct Mao
 {
-    return naipe * 16 + valor;
-}
+    int jogadas = 0;
+    int melhor = -1;
+
+    // Counts a card; true when it leads its trick so far.
+    bool poe(int naipe, int valor)
+    {
+        if (jogadas++ % 4 == 0)
+            melhor = -1;
+        if (naipe * 16 + valor <= melhor)
+            return false;
+        melhor = naipe * 16 + valor;
+        return true;
+    }
+    bool fimDaVaza() const { return jogadas % 4 == 0; }
+    bool fim() const { return jogadas == 40; }
+};
 
 [[noreturn]] void servidor(int escutando)
 {
@@ -96,11 +111,13 @@ int chave(int naipe, int valor)
         p[s - 1] = {fd[s], POLLIN, 0};
     Entrada entrada[5];
     unsigned sorteio = 12345;
-    int distribuidor = 4, acks = 0, jogadas = 0, naVaza = 0, melhor = -1, vencedor = 0;
+    int distribuidor = 4, acks = 0, vencedor = 0;
+    Mao mao;
 
     const auto da = [&] {
         distribuidor = distribuidor % 4 + 1;
-        acks = jogadas = naVaza = 0;
+        acks = 0;
+        mao = Mao();
         for (int t = 1; t <= 4; ++t) {
             // Ten cards (suit, value), the trump and two counters: the size of a real deal.
             char m[160];
@@ -130,18 +147,9 @@ int chave(int naipe, int valor)
         } else if (eh(c, n, "SN") && n > 3) {
             int naipe = 0, valor = 0;
             std::sscanf(c + 3, "%d %d", &naipe, &valor);
-            if (naVaza == 0)
-                melhor = -1;
-            if (chave(naipe, valor) > melhor) {
-                melhor = chave(naipe, valor);
+            if (mao.poe(naipe, valor))
                 vencedor = s;
-            }
-            ++jogadas;
-            int proximo = s % 4 + 1;
-            if (++naVaza == 4) {
-                naVaza = 0;
-                proximo = jogadas == 40 ? distribuidor : vencedor;
-            }
+            const int proximo = !mao.fimDaVaza() ? s % 4 + 1 : mao.fim() ? distribuidor : vencedor;
             for (int k = 0; k < 4; ++k) {
                 const int t = (proximo - 1 + k) % 4 + 1;
                 char m[32];
@@ -175,7 +183,8 @@ int chave(int naipe, int valor)
         std::_Exit(1);
     Entrada entrada;
     bool distribui = false;
-    int jogadas = 0, naVaza = 0, melhor = -1, melhorRelativo = 0, maos = 0;
+    int vencedor = 0, maos = 0;   // vencedor: relative to me, 1 is me
+    Mao mao;
     const auto joga = [&] {
         semente = semente * 1103515245u + 12345u;
         char m[16];
@@ -185,7 +194,7 @@ int chave(int naipe, int valor)
     const auto trata = [&](const char *c, size_t n) {
         if (eh(c, n, "DK")) {
             distribui = false;
-            jogadas = naVaza = 0;
+            mao = Mao();
             escreve(fd, "OK;", 3);
         } else if (eh(c, n, "IN") && n > 3) {
             if (std::atoi(c + 3) == 1)
@@ -195,21 +204,15 @@ int chave(int naipe, int valor)
         } else if (eh(c, n, "SN") && n > 3) {
             int relativo = 0, naipe = 0, valor = 0;
             std::sscanf(c + 3, "%d %d %d", &relativo, &naipe, &valor);
-            if (naVaza == 0)
-                melhor = -1;
-            if (chave(naipe, valor) > melhor) {
-                melhor = chave(naipe, valor);
-                melhorRelativo = relativo;
-            }
-            ++jogadas;
-            if (++naVaza < 4) {
+            if (mao.poe(naipe, valor))
+                vencedor = relativo;
+            if (!mao.fimDaVaza()) {
                 if (relativo == 4)   // the player before me
                     joga();
                 return;
             }
-            naVaza = 0;
-            if (jogadas < 40) {
-                if (melhorRelativo == 1)
+            if (!mao.fim()) {
+                if (vencedor == 1)
                     joga();
                 return;
             }
