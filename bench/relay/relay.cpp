@@ -6,8 +6,8 @@
 // fan-out server. The figures printed are medians over the rounds, ratios taken within a round.
 // Then hands per second of one whole table, in phases taken in turn: the ceiling, a table played
 // over plain sockets by minimal processes that exchange the same messages per hand (teto.h), and
-// four velcaBot --delay 0 processes against a fresh headless server; and the server's memory at a
-// full table.
+// four velcaBot --delay 0 processes against a fresh headless server, with the CPU time and system
+// calls per hand of each side's server and players; and the server's memory at a full table.
 //
 //   bench_relay [--plays N] [--rounds R] [--seconds S] [--phases F] [--server PATH] [--bot PATH]
 //               [--smoke]
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -112,13 +113,32 @@ pid_t iniciaMinimo(bool eco, uint16_t &porta)
 // Hands per second: 300 wanted where the plain-socket table made 350 on this machine.
 constexpr double kMetaMaosBots = 300, kMetaMaosTeto = 350, kMetaMaos = kMetaMaosBots / kMetaMaosTeto;
 
+// What one table cost per hand in a phase: CPU time and system calls of its server and of its four
+// players together.
+struct Custo
+{
+    double cpuServidor = 0, cpuJogadores = 0;   // microseconds per hand
+    double chamadasServidor = 0, chamadasJogadores = 0;
+};
+
 // Counts the lines of completed hands on log for segundos, from the first one on (the table is
-// seated and dealt by then); hands per second between the first line and the last counted.
-double contaMaos(Conexao &log, double segundos, int &maos)
+// seated and dealt by then); hands per second between the first line and the last counted, and
+// what the processes of the table spent in that time.
+double contaMaos(Conexao &log, double segundos, pid_t servidor, const std::vector<pid_t> &jogadores, int &maos,
+                 Custo &custo)
 {
     maos = 0;
     if (!log.ateVer(": mão ", 20000))
         return 0;
+    std::vector<std::unique_ptr<Contadores>> contadores;
+    contadores.push_back(std::make_unique<Contadores>(servidor));
+    for (const pid_t j : jogadores)
+        contadores.push_back(std::make_unique<Contadores>(j));
+    std::vector<int64_t> cpu0, chamadas0;
+    for (const auto &c : contadores) {
+        cpu0.push_back(c->cpuNs());
+        chamadas0.push_back(c->chamadas());
+    }
     const int64_t inicio = agoraNs();
     const int64_t limite = inicio + int64_t(segundos * 1e9);
     int64_t ultima = inicio;
@@ -126,10 +146,19 @@ double contaMaos(Conexao &log, double segundos, int &maos)
         ++maos;
         ultima = agoraNs();
     }
-    return maos ? maos / ((ultima - inicio) / 1e9) : 0;
+    if (maos == 0)
+        return 0;
+    custo = Custo();
+    for (size_t k = 0; k < contadores.size(); ++k) {
+        const double cpu = (contadores[k]->cpuNs() - cpu0[k]) / 1000.0 / maos;
+        const double chamadas = double(contadores[k]->chamadas() - chamadas0[k]) / maos;
+        (k == 0 ? custo.cpuServidor : custo.cpuJogadores) += cpu;
+        (k == 0 ? custo.chamadasServidor : custo.chamadasJogadores) += chamadas;
+    }
+    return maos / ((ultima - inicio) / 1e9);
 }
 
-double maosDoTeto(double segundos, int &maos)
+double maosDoTeto(double segundos, int &maos, Custo &custo)
 {
     maos = 0;
     uint16_t porta = 0;
@@ -140,7 +169,7 @@ double maosDoTeto(double segundos, int &maos)
     std::vector<pid_t> jogadores;
     for (unsigned k = 0; k < 4; ++k)
         jogadores.push_back(teto::iniciaJogador(porta, 7 + k, k == 0 ? &log.fd : nullptr));
-    const double porSegundo = contaMaos(log, segundos, maos);
+    const double porSegundo = contaMaos(log, segundos, servidor, jogadores, maos, custo);
     for (const pid_t j : jogadores)
         encerra(j);
     encerra(servidor);
@@ -149,7 +178,7 @@ double maosDoTeto(double segundos, int &maos)
 }
 
 double maosDosBots(const std::string &binServidor, const std::string &binBot, double segundos, int &maos,
-                   long &rss, long &hwm)
+                   Custo &custo, long &rss, long &hwm)
 {
     maos = 0;
     int logMesa = -1;
@@ -175,7 +204,7 @@ double maosDosBots(const std::string &binServidor, const std::string &binBot, do
         else
             ::close(fd);
     }
-    const double porSegundo = contaMaos(log, segundos, maos);
+    const double porSegundo = contaMaos(log, segundos, servidor, bots, maos, custo);
     if (maos > 0)
         rss = std::max(rss, memoriaDe(servidor, "VmRSS:"));
     hwm = std::max(hwm, memoriaDe(servidor, "VmHWM:"));
@@ -376,25 +405,45 @@ int main(int argc, char *argv[])
     // Hands per second: the plain-socket table and four bots against a fresh headless server, in
     // turn, each phase with fresh processes; the ratio is taken within each pair of phases.
     std::vector<double> tetoPorFase, botsPorFase, razoes;
+    std::vector<Custo> custoTeto, custoBots;
     long rssBots = -1, hwmBots = -1;
     const double segundosPorFase = double(segundos) / fases;
     for (int f = 0; f < fases; ++f) {
         int maosTeto = 0, maosBots = 0;
-        const double teto = maosDoTeto(segundosPorFase, maosTeto);
+        Custo cTeto, cBots;
+        const double teto = maosDoTeto(segundosPorFase, maosTeto, cTeto);
         if (maosTeto == 0)
             return fim(falha("bench_relay", "the plain-socket table played no hand"));
-        const double bots = maosDosBots(binServidor, binBot, segundosPorFase, maosBots, rssBots, hwmBots);
+        const double bots = maosDosBots(binServidor, binBot, segundosPorFase, maosBots, cBots, rssBots, hwmBots);
         if (maosBots == 0)
             return fim(falha("bench_relay", "the bots played no hand"));
         tetoPorFase.push_back(teto);
         botsPorFase.push_back(bots);
         razoes.push_back(bots / teto);
+        custoTeto.push_back(cTeto);
+        custoBots.push_back(cBots);
     }
+    const auto medCusto = [](const std::vector<Custo> &v, auto campo) {
+        std::vector<double> x;
+        for (const Custo &c : v)
+            x.push_back(campo(c));
+        return mediana(x);
+    };
+    const auto linhaCusto = [&](const char *nome, double porSegundo, const std::vector<double> &fases,
+                                const std::vector<Custo> &c) {
+        std::printf("%-22s %8.0f  %8.0f %8.0f  %8.0f %8.0f   (phases:%s)\n", nome, porSegundo,
+                    medCusto(c, [](const Custo &x) { return x.cpuServidor; }),
+                    medCusto(c, [](const Custo &x) { return x.cpuJogadores; }),
+                    medCusto(c, [](const Custo &x) { return x.chamadasServidor; }),
+                    medCusto(c, [](const Custo &x) { return x.chamadasJogadores; }), lista(fases).c_str());
+    };
     const double maosTeto = mediana(tetoPorFase), maosBots = mediana(botsPorFase), rMaos = mediana(razoes);
     std::printf("hands per second, %d phases of %.1f s each, taken in turn (medians; ratio within each pair):\n",
                 fases, segundosPorFase);
-    std::printf("plain-socket table      %8.0f  (phases:%s)\n", maosTeto, lista(tetoPorFase).c_str());
-    std::printf("four velcaBot --delay 0 %8.0f  (phases:%s)\n", maosBots, lista(botsPorFase).c_str());
+    std::printf("                        hands/s  CPU us per hand   syscalls per hand\n");
+    std::printf("                                   server  players    server  players\n");
+    linhaCusto("plain-socket table", maosTeto, tetoPorFase, custoTeto);
+    linhaCusto("four velcaBot --delay 0", maosBots, botsPorFase, custoBots);
     std::printf("bots / plain-socket     %8.2f  (target %.3f = %.0f/%.0f)\n", rMaos, kMetaMaos, kMetaMaosBots,
                 kMetaMaosTeto);
     std::printf("headless server memory: VmRSS %.1f MB at a full table (relay run), %.1f MB with the bots; "
