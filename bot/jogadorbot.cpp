@@ -134,6 +134,7 @@ estrategia::EstadoMesa JogadorBot::estado() const
         e.mesa[assento] = s.cartasMesa()[assento];
     // The hand's plays come four to a trick; a card off the led suit shows a void in it.
     const QList<Sessao::Jogada> &jogadas = s.jogadas();
+    e.jogadas.reserve(jogadas.size());
     for (int i = 0; i < jogadas.size(); ++i) {
         e.jogadas.append(jogadas[i].carta);
         const int naipeSaida = jogadas[i - i % 4].carta.naipe;

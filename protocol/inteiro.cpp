@@ -3,31 +3,42 @@
 #include "citacao.h"
 #include "token.h"
 
+#include <limits>
+
 QString ErroConversao::mensagem() const
 {
     return QStringLiteral("'%1' não é um número válido").arg(citaEntrada(token));
 }
 
-int paraInteiro(const QString &token)
+int paraInteiro(QStringView token)
 {
-    bool ok = false;
-    int i = 0;
     const int n = token.size();
-    if (n > 0 && (token.at(0) == QLatin1Char('+') || token.at(0) == QLatin1Char('-')))
+    int i = 0;
+    bool negativo = false;
+    if (n > 0 && (token.at(0) == QLatin1Char('+') || token.at(0) == QLatin1Char('-'))) {
+        negativo = token.at(0) == QLatin1Char('-');
         i = 1;
-    ok = i < n;
-    for (int k = i; ok && k < n; ++k)
-        ok = token.at(k) >= QLatin1Char('0') && token.at(k) <= QLatin1Char('9');
-    int valor = 0;
-    if (ok)
-        valor = token.toInt(&ok, 10);
+    }
+    bool ok = i < n;
+    // The magnitude, which stops at the first digit that takes it past any int.
+    qint64 valor = 0;
+    for (int k = i; ok && k < n; ++k) {
+        const char16_t c = token.at(k).unicode();
+        ok = c >= u'0' && c <= u'9';
+        valor = valor * 10 + (c - u'0');
+        ok = ok && valor <= qint64(std::numeric_limits<int>::max()) + 1;
+    }
+    ok = ok && (negativo || valor <= std::numeric_limits<int>::max());
     if (!ok)
-        throw ErroConversao{token};
-    return valor;
+        throw ErroConversao{token.toString()};
+    return int(negativo ? -valor : valor);
 }
 
 int lerInteiro(TToken &t)
 {
+    QStringView simples;
+    if (t.NextPlain(simples))
+        return paraInteiro(simples);
     return paraInteiro(t.NextToken());
 }
 

@@ -14,7 +14,7 @@ struct ErroConversao
 
 // Decimal text, optionally signed, that fits an int ("03" reads as 3). Anything else, the empty
 // token included, throws ErroConversao.
-int paraInteiro(const QString &token);
+int paraInteiro(QStringView token);
 
 // The next token of the reader as an integer.
 int lerInteiro(TToken &t);

@@ -8,10 +8,33 @@ void TToken::SetText(const QString &text)
     HasMore = true;
 }
 
+bool TToken::NextPlain(QStringView &token)
+{
+    const int len = Text.size();
+    for (int fim = Pos; fim <= len; ++fim) {
+        const QChar c = Text.at(fim - 1);
+        if (c == QLatin1Char('"'))
+            return false;
+        if (c == QLatin1Char(' ') || c == QLatin1Char(';')) {
+            if (c == QLatin1Char(';'))
+                EndOfCommand = true;
+            HasMore = len > fim;
+            token = QStringView(Text).mid(Pos - 1, fim - Pos);
+            Pos = fim + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString TToken::NextToken()
 {
-    QString token;
+    QStringView simples;
+    if (NextPlain(simples))
+        return simples.toString();
+
     const int len = Text.size();
+    QString token;
     // A character at position 1 has nothing before it, so it never counts as escaped.
     auto escapado = [this](int pos) { return pos > 1 && Text.at(pos - 2) == QLatin1Char('\\'); };
 

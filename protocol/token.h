@@ -14,6 +14,9 @@ public:
 
     void SetText(const QString &text);
     QString NextToken();
+    // The next token when it holds no quote and a blank or ";" ends it, as a view into Text, read
+    // as NextToken would; otherwise false, and nothing moves.
+    bool NextPlain(QStringView &token);
 
     QString Text;
     int Pos = 0;

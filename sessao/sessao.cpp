@@ -580,7 +580,8 @@ bool Sessao::jogaCarta(int posicao)
     const Carta c = m_mao[posicao].carta;
     const int naipeSaida = m_naMesa == 0 ? 0 : m_mesa[m_saida].naipe;
     const bool temSaida = m_naMesa != 0 && temNaipe(naipeSaida);
-    const QString jogada = QStringLiteral("SN %1 %2;").arg(c.naipe).arg(c.valor);
+    const QString jogada = QStringLiteral("SN ") + QString::number(c.naipe) + QLatin1Char(' ')
+                           + QString::number(c.valor) + QLatin1Char(';');
     if (regras::seguePossivel(c.naipe, naipeSaida, temSaida))
         envia(jogada);
     else if (m_renunciaPermitida)

@@ -25,6 +25,9 @@ private slots:
     void tokensDeUmTexto();
     void inteiros_data();
     void inteiros();
+    void lerInteiroAndaComoNextToken_data();
+    void lerInteiroAndaComoNextToken();
+    void lerInteiroRuimDizOToken();
     void textoCitadoFechaSempre_data();
     void textoCitadoFechaSempre();
 };
@@ -169,6 +172,16 @@ void tst_Token::inteiros_data()
     QTest::newRow("blank inside") << "1 2" << false << 0;
     QTest::newRow("hex") << "0x10" << false << 0;
     QTest::newRow("too large") << "99999999999" << false << 0;
+    QTest::newRow("largest int") << "2147483647" << true << 2147483647;
+    QTest::newRow("one past the largest") << "2147483648" << false << 0;
+    QTest::newRow("smallest int") << "-2147483648" << true << int(-2147483647 - 1);
+    QTest::newRow("one past the smallest") << "-2147483649" << false << 0;
+    QTest::newRow("a sign past the largest") << "+2147483648" << false << 0;
+    QTest::newRow("many digits past any int") << "18446744073709551617" << false << 0;
+    QTest::newRow("many leading zeros") << "0000000000000000000042" << true << 42;
+    QTest::newRow("minus zero") << "-0" << true << 0;
+    QTest::newRow("two signs") << "+-1" << false << 0;
+    QTest::newRow("digit then letter") << "7a" << false << 0;
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("١") << false << 0;
 }
 
@@ -188,6 +201,53 @@ void tst_Token::inteiros()
             QVERIFY(e.mensagem().contains(token));
         }
     }
+}
+
+// Numbers are read in place when they can be; the reader must end up where NextToken would, with
+// the same flags, whatever the token looks like.
+void tst_Token::lerInteiroAndaComoNextToken_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QList<int>>("valores");
+    QTest::newRow("a play") << "1 3 7;" << QList<int>{1, 3, 7};
+    QTest::newRow("two commands") << "2;4 5;" << QList<int>{2, 4, 5};
+    QTest::newRow("quoted number") << "\"4\" 5;" << QList<int>{4, 5};
+    QTest::newRow("quote inside") << "1\"2\" 3;" << QList<int>{12, 3};
+    QTest::newRow("no final semicolon") << "8 9" << QList<int>{8, 9};
+    QTest::newRow("signs") << "-1 +2;" << QList<int>{-1, 2};
+}
+
+void tst_Token::lerInteiroAndaComoNextToken()
+{
+    QFETCH(QString, texto);
+    QFETCH(QList<int>, valores);
+    TToken numeros, tokens;
+    numeros.SetText(texto);
+    tokens.SetText(texto);
+    for (const int v : valores) {
+        QVERIFY(tokens.HasMore);
+        QCOMPARE(lerInteiro(numeros), v);
+        QCOMPARE(tokens.NextToken().toInt(), v);
+        QCOMPARE(numeros.Pos, tokens.Pos);
+        QCOMPARE(numeros.EndOfCommand, tokens.EndOfCommand);
+        QCOMPARE(numeros.HasMore, tokens.HasMore);
+    }
+    QCOMPARE(tokens.HasMore, false);
+}
+
+// A bad number read in place reports the whole token and leaves the reader past it.
+void tst_Token::lerInteiroRuimDizOToken()
+{
+    TToken t;
+    t.SetText(QStringLiteral("SN x7 3;"));
+    QCOMPARE(t.NextToken(), QStringLiteral("SN"));
+    try {
+        lerInteiro(t);
+        QFAIL("no conversion error");
+    } catch (const ErroConversao &e) {
+        QCOMPARE(e.token, QStringLiteral("x7"));
+    }
+    QCOMPARE(lerInteiro(t), 3);
 }
 
 // Whatever a quoted text holds, the receiver's tokenizer must find its end and go on with the
