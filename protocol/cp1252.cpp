@@ -35,15 +35,18 @@ QString deWire(const QByteArray &bytes)
 
 QByteArray paraWire(const QString &texto)
 {
-    QByteArray b;
-    b.reserve(texto.size());
     const int n = texto.size();
+    // One byte per character at most: written in place, then cut to what was written.
+    QByteArray b(n, Qt::Uninitialized);
+    char *d = b.data();
+    const QChar *s = texto.constData();
     for (int i = 0; i < n; ++i) {
-        const QChar c = texto.at(i);
+        const QChar c = s[i];
         // A character beyond the 16-bit range is one character to the user: one "?".
-        if (c.isHighSurrogate() && i + 1 < n && texto.at(i + 1).isLowSurrogate())
+        if (c.isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
             ++i;
-        b += paraByte(c.unicode());
+        *d++ = paraByte(c.unicode());
     }
+    b.truncate(int(d - b.constData()));
     return b;
 }
