@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -30,6 +31,25 @@ namespace {
 constexpr int prazoExpulsaoMs = 2000;
 
 QString n(int i) { return QString::number(i); }
+
+// Numbers in decimal, each after a blank, at the end of bytes for the wire; without the general
+// formatting of QString::arg or QByteArray::number, which cost more than the rest of a relayed play.
+void poeNumeros(QByteArray &b, std::initializer_list<int> numeros)
+{
+    for (const int v : numeros) {
+        char d[12];
+        int k = sizeof d;
+        unsigned u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+        do {
+            d[--k] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0)
+            d[--k] = '-';
+        d[--k] = ' ';
+        b.append(d + k, int(sizeof d) - k);
+    }
+}
 
 // Hands over each accepted connection as an unbuffered socket (see servidorClientRead): the
 // sockets of QTcpServer's own accept are buffered, and a buffered socket asks the kernel how much
@@ -578,8 +598,19 @@ bool ServidorVelca::relayJogada(int s, TToken &t)
         return false;
     }
     m_arbitro.joga(s, carta);
-    for (int i = 1; i <= 4; ++i)
-        envia(i, QStringLiteral("SN %1 %2 %3;").arg(numeroRelat(i, s)).arg(naipe).arg(valor));
+    // Put together in bytes, the card once for all four.
+    QByteArray resto;
+    resto.reserve(32);
+    poeNumeros(resto, {naipe, valor});
+    resto.append(';');
+    for (int i = 1; i <= 4; ++i) {
+        QByteArray relay;
+        relay.reserve(16 + resto.size());
+        relay.append("SN", 2);
+        poeNumeros(relay, {numeroRelat(i, s)});
+        relay.append(resto);
+        enviaBytes(i, relay);
+    }
     if (m_arbitro.fase() == Arbitro::Fase::Encerrada)
         emit maoEncerrada();
     return true;
@@ -691,14 +722,14 @@ void ServidorVelca::distBtClick()
             [this](int limite) { return int(m_gerador.bounded(limite)); }, m_nivel, m_distribuidor);
     m_arbitro.distribui(d.maos, m_distribuidor, d.trunfo, m_renunciaPermitida, m_nivel);
     for (int i = 1; i <= 4; ++i) {
-        QString dk = QStringLiteral("DK");
+        QByteArray dk;
+        dk.reserve(128);
+        dk.append("DK", 2);
         for (const regras::Carta &c : d.maos[i - 1])
-            dk += QLatin1Char(' ') + n(c.naipe) + QLatin1Char(' ') + n(c.valor);
-        dk += QStringLiteral(" %1 %2 %3;")
-                      .arg(numeroRelat(i, m_distribuidor))
-                      .arg(d.trunfo.naipe)
-                      .arg(d.trunfo.valor);
-        envia(i, dk);
+            poeNumeros(dk, {c.naipe, c.valor});
+        poeNumeros(dk, {numeroRelat(i, m_distribuidor), d.trunfo.naipe, d.trunfo.valor});
+        dk.append(';');
+        enviaBytes(i, dk);
         if (m_renunciaPermitida)
             envia(i, QStringLiteral("RE;"));
     }
@@ -749,17 +780,28 @@ bool ServidorVelca::conectada(int i) const
 void ServidorVelca::envia(int i, const QString &texto)
 {
     if (conectada(i))
-        envia(m_jogadores[i].conexao, texto);
+        enviaBytes(m_jogadores[i].conexao, paraWire(texto));
 }
 
 void ServidorVelca::envia(QAbstractSocket *socket, const QString &texto)
+{
+    enviaBytes(socket, paraWire(texto));
+}
+
+void ServidorVelca::enviaBytes(int i, const QByteArray &bytes)
+{
+    if (conectada(i))
+        enviaBytes(m_jogadores[i].conexao, bytes);
+}
+
+void ServidorVelca::enviaBytes(QAbstractSocket *socket, const QByteArray &bytes)
 {
     const auto e = m_envios.find(socket);
     if (e == m_envios.end() || socket->state() != QAbstractSocket::ConnectedState)
         return;
     if (m_lotes > 0)
         e->second.segura();
-    if (!e->second.envia(paraWire(texto)))
+    if (!e->second.envia(bytes))
         filaEstourou(socket);
 }
 
@@ -768,6 +810,7 @@ void ServidorVelca::descarregaEnvios()
     // A write past the bound closes its connection, and the close sends to the others: walk a
     // copy, each connection looked up again.
     std::vector<QPointer<QAbstractSocket>> retidos;
+    retidos.reserve(m_envios.size());
     for (auto &par : m_envios)
         if (par.second.segurando())
             retidos.emplace_back(par.first);

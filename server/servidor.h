@@ -228,6 +228,9 @@ private:
     bool conectada(int i) const;
     void envia(int i, const QString &texto);
     void envia(QAbstractSocket *socket, const QString &texto);
+    // Bytes already in the wire's encoding.
+    void enviaBytes(int i, const QByteArray &bytes);
+    void enviaBytes(QAbstractSocket *socket, const QByteArray &bytes);
     void descarregaEnvios();
     void filaEstourou(QAbstractSocket *socket);
 
