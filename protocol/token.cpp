@@ -32,43 +32,63 @@ QString TToken::NextToken()
     QStringView simples;
     if (NextPlain(simples))
         return simples.toString();
-
-    const int len = Text.size();
     QString token;
+    avanca(&token);
+    return token;
+}
+
+void TToken::SkipToken()
+{
+    avanca(nullptr);
+}
+
+void TToken::avanca(QString *token)
+{
+    const int len = Text.size();
+    const QChar *d = Text.constData();
     // A character at position 1 has nothing before it, so it never counts as escaped.
-    auto escapado = [this](int pos) { return pos > 1 && Text.at(pos - 2) == QLatin1Char('\\'); };
+    auto escapado = [d](int pos) { return pos > 1 && d[pos - 2] == QLatin1Char('\\'); };
+    // Characters are taken a stretch at a time, from position de up to (not including) ate.
+    auto guarda = [token, d](int de, int ate) {
+        if (token && ate > de)
+            token->append(d + de - 1, ate - de);
+    };
 
     while (Pos <= len) {
-        const QChar c = Text.at(Pos - 1);
-        if (c == QLatin1Char(' ') || c == QLatin1Char(';')) {
-            if (c == QLatin1Char(';'))
-                EndOfCommand = true;
-            HasMore = len > Pos;
-            ++Pos;
-            return token;
+        int fim = Pos;
+        QChar c;
+        while (fim <= len) {
+            c = d[fim - 1];
+            if (c == QLatin1Char(' ') || c == QLatin1Char(';') || (c == QLatin1Char('"') && !escapado(fim)))
+                break;
+            ++fim;
         }
-        if (c == QLatin1Char('"') && !escapado(Pos)) {
+        guarda(Pos, fim);
+        Pos = fim;
+        if (Pos > len)
+            break;
+        if (c == QLatin1Char('"')) {
             ++Pos;
-            while (Pos <= len) {
-                const QChar q = Text.at(Pos - 1);
-                if (q == QLatin1Char('"') && !escapado(Pos))
-                    break;
-                token.append(q);
-                ++Pos;
-            }
+            fim = Pos;
+            while (fim <= len && !(d[fim - 1] == QLatin1Char('"') && !escapado(fim)))
+                ++fim;
+            guarda(Pos, fim);
+            Pos = fim;
             if (Pos > len)
                 break;
             ++Pos; // the closing quote
             continue;
         }
-        token.append(c);
+        if (c == QLatin1Char(';'))
+            EndOfCommand = true;
+        HasMore = len > Pos;
         ++Pos;
+        return;
     }
 
     // The text ran out before a terminator.
     HasMore = false;
     Pos = len + 1;
-    return token;
 }
 
 QStringList tokensDe(const QString &texto)

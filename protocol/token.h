@@ -17,11 +17,18 @@ public:
     // The next token when it holds no quote and a blank or ";" ends it, as a view into Text, read
     // as NextToken would; otherwise false, and nothing moves.
     bool NextPlain(QStringView &token);
+    // Moves past the next token exactly as NextToken would, without building it: for a token
+    // whose text is not wanted, such as a chat line that is dropped.
+    void SkipToken();
 
     QString Text;
     int Pos = 0;
     bool EndOfCommand = false;
     bool HasMore = false;
+
+private:
+    // Walks the next token; appends its characters to token unless it is null.
+    void avanca(QString *token);
 };
 
 // Every token of a text, in order, as TToken hands them out one by one: blanks and ";" end a

@@ -74,6 +74,8 @@ void tst_Token::sequencia_data()
     QTest::newRow("no final semicolon") << "OK" << QList<Passo>{{"OK", false, false, 3}};
     QTest::newRow("stretch never closed")
         << "CH \"C:\\\";" << QList<Passo>{{"CH", false, true, 4}, {"C:\\\";", false, false, 10}};
+    QTest::newRow("chat ending in a backslash runs to the end")
+        << "CH \"abc\\\";OK;" << QList<Passo>{{"CH", false, true, 4}, {"abc\\\";OK;", false, false, 14}};
     QTest::newRow("Windows-1252 letters are plain characters")
         << QString::fromUtf8("NM \"João\" 1;")
         << QList<Passo>{{"NM", false, true, 4}, {QString::fromUtf8("João"), false, true, 11},
@@ -84,14 +86,20 @@ void tst_Token::sequencia()
 {
     QFETCH(QString, texto);
     QFETCH(QList<Passo>, passos);
-    TToken t;
+    // A second tokenizer skips every token: it must walk exactly as the reading one does.
+    TToken t, pula;
     t.SetText(texto);
+    pula.SetText(texto);
     for (int i = 0; i < passos.size(); ++i) {
         const Passo &p = passos.at(i);
         QCOMPARE(t.NextToken(), p.token);
         QVERIFY2(t.EndOfCommand == p.fim, qPrintable(QString("EndOfCommand at token %1").arg(i)));
         QVERIFY2(t.HasMore == p.mais, qPrintable(QString("HasMore at token %1").arg(i)));
         QCOMPARE(t.Pos, p.pos);
+        pula.SkipToken();
+        QVERIFY2(pula.EndOfCommand == p.fim, qPrintable(QString("EndOfCommand after skipping %1").arg(i)));
+        QVERIFY2(pula.HasMore == p.mais, qPrintable(QString("HasMore after skipping %1").arg(i)));
+        QCOMPARE(pula.Pos, p.pos);
     }
 }
 
