@@ -493,7 +493,7 @@ void ServidorVelca::trataBloco(QAbstractSocket *socket, const QByteArray &bloco)
                 if (chatLiberado(socket, s))
                     relayChat(s, t);
                 else
-                    t.NextToken();   // the dropped line's text is not a command
+                    t.SkipToken();   // the dropped line's text is not a command
             }
             else if (comando == QLatin1String("DS")) {
                 if (s == m_distribuidor)
