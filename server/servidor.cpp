@@ -822,6 +822,14 @@ void ServidorVelca::descarregaEnvios()
         if (seu != retidos.end())
             std::rotate(retidos.begin(), seu, seu + 1);
     }
+    // A connection whose reading is held back, a peer sending past its byte allowance, gets its
+    // batch after everybody else, even when it acts next: what it sends next waits behind its own
+    // backlog anyway, and while the kernel holds that backlog a write to it costs several times
+    // another's, which the honest players' relays would otherwise wait for.
+    std::stable_partition(retidos.begin(), retidos.end(), [this](const QPointer<QAbstractSocket> &c) {
+        const auto q = m_quadros.find(c.data());
+        return q == m_quadros.end() || !q->second.leituraContida;
+    });
     for (const QPointer<QAbstractSocket> &c : retidos) {
         const auto e = c ? m_envios.find(c.data()) : m_envios.end();
         if (e != m_envios.end() && !e->second.descarrega())

@@ -2,9 +2,34 @@
 
 #include "protocol/assentos.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <algorithm>
+
+namespace {
+// A listening socket that hands every connection to the server as a socket of the test's making.
+class EntradaTeste : public QTcpServer
+{
+public:
+    EntradaTeste(std::function<QAbstractSocket *(qintptr)> fabrica, ServidorVelca *servidor)
+        : m_fabrica(std::move(fabrica)), m_servidor(servidor)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descritor) override
+    {
+        QAbstractSocket *c = m_fabrica(descritor);
+        c->setParent(this);
+        m_servidor->acolhe(c);
+    }
+
+private:
+    std::function<QAbstractSocket *(qintptr)> m_fabrica;
+    ServidorVelca *m_servidor;
+};
+} // namespace
 
 MesaTeste::MesaTeste()
     : servidor(std::make_unique<ServidorVelca>())
@@ -19,11 +44,17 @@ MesaTeste::~MesaTeste()
     servidor.reset();
 }
 
+void MesaTeste::setSoquetes(std::function<QAbstractSocket *(qintptr)> fabrica)
+{
+    entrada = std::make_unique<EntradaTeste>(std::move(fabrica), servidor.get());
+    entrada->listen(QHostAddress::LocalHost, 0);
+}
+
 ClienteTeste *MesaTeste::conecta(const QByteArray &resposta)
 {
     clientes.push_back(std::make_unique<ClienteTeste>());
     ClienteTeste *c = clientes.back().get();
-    if (!c->conecta(servidor->porta()))
+    if (!c->conecta(entrada ? entrada->serverPort() : servidor->porta()))
         return nullptr;
     return c->le(resposta.size()) == resposta ? c : nullptr;
 }

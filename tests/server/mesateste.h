@@ -6,14 +6,22 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QTcpServer;
 
 // A server on a loopback port chosen by the system, its log, and raw player connections.
 struct MesaTeste
 {
     MesaTeste();
     ~MesaTeste();
+
+    // From now on players connect through a listening socket of the test, and each connection it
+    // accepts is handed to the server as the socket that fabrica makes of its descriptor (a
+    // test's own socket type, opened as the server's own accept opens it).
+    void setSoquetes(std::function<QAbstractSocket *(qintptr)> fabrica);
 
     // A new connection that has been accepted (its "OK;" or "FL;" already read).
     ClienteTeste *conecta(const QByteArray &resposta = "OK;");
@@ -44,6 +52,7 @@ struct MesaTeste
     // The relay of a play by absolute seat emissor as seen by receptor.
     static QByteArray relayDe(int receptor, int emissor, regras::Carta c);
 
+    std::unique_ptr<QTcpServer> entrada;
     std::unique_ptr<ServidorVelca> servidor;
     QStringList linhas;
     std::vector<std::unique_ptr<ClienteTeste>> clientes;

@@ -35,6 +35,8 @@ private slots:
     void chatInundacaoLongaUmaLinha();
     void inundacaoLidaAosPoucos();
     void leituraRetidaAteOPeerSeAcalmar();
+    void loteDeQuemInundaPorUltimo_data();
+    void loteDeQuemInundaPorUltimo();
     void chegadaAntesDeVerOsFechamentos_data();
     void chegadaAntesDeVerOsFechamentos();
 };
@@ -421,6 +423,88 @@ void tst_Defesa::leituraRetidaAteOPeerSeAcalmar()
     agora += 1000;
     QTRY_COMPARE(mesa.servidor->confirmacoes(), 2);
     QCOMPARE(mesa.linhas.count(linha), 1);
+}
+
+namespace {
+// A connection as the server's own accept opens it, which notes in a list of the test each time the
+// server asks how much waits to be written to it. The server asks right before it writes (and when
+// it queues a message), so the last note of each connection tells the order in which a batch went
+// out.
+class SoqueteAnotado : public QAbstractSocket
+{
+public:
+    explicit SoqueteAnotado(QList<const QAbstractSocket *> &notas)
+        : QAbstractSocket(QAbstractSocket::TcpSocket, nullptr), m_notas(notas)
+    {
+    }
+
+    qint64 bytesToWrite() const override
+    {
+        m_notas.append(this);
+        return QAbstractSocket::bytesToWrite();
+    }
+
+private:
+    QList<const QAbstractSocket *> &m_notas;
+};
+} // namespace
+
+void tst_Defesa::loteDeQuemInundaPorUltimo_data()
+{
+    QTest::addColumn<bool>("inunda");
+    QTest::newRow("the next to act, read as usual, first") << false;
+    QTest::newRow("the next to act, held back for flooding, last") << true;
+}
+
+// A play's relay goes first to the player who acts next, unless that player's reading is held back
+// for sending past its allowance: everybody else then gets the relay before it.
+void tst_Defesa::loteDeQuemInundaPorUltimo()
+{
+    QFETCH(bool, inunda);
+    QList<const QAbstractSocket *> notas;
+    std::vector<const QAbstractSocket *> aceitos;   // in the order the players connect
+    MesaTeste mesa;
+    qint64 agora = 1000000;
+    mesa.servidor->setRelogio([&agora] { return agora; });
+    mesa.setSoquetes([&](qintptr descritor) {
+        auto *c = new SoqueteAnotado(notas);
+        c->setSocketDescriptor(descritor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite | QIODevice::Unbuffered);
+        aceitos.push_back(c);
+        return c;
+    });
+    mesa.completa();
+    QVERIFY(mesa.comeca());
+    // Seat 3 about to play, with seat 4 after it in the same trick.
+    const Arbitro &a = mesa.servidor->arbitro();
+    for (int i = 0; i < 40 && !(a.vez() == 3 && a.naMesa() < 3); ++i)
+        QVERIFY(mesa.jogaLegal());
+    QVERIFY(a.vez() == 3 && a.naMesa() < 3);
+    const auto quarto = std::find_if(mesa.clientes.begin(), mesa.clientes.end(),
+                                     [&](const auto &c) { return c.get() == mesa.porAssento[4]; });
+    const QAbstractSocket *doQuarto = aceitos.at(size_t(quarto - mesa.clientes.begin()));
+
+    if (inunda) {
+        QByteArray rajada;
+        while (rajada.size() < ServidorVelca::rajadaBytes + 20000)
+            rajada += "CH \"" + QByteArray(100, 'x') + "\";";
+        mesa.porAssento[4]->envia(rajada);
+        QTRY_VERIFY(mesa.linhas.contains(QStringLiteral("Assento 4: mais de %1 bytes por segundo; leitura retida.")
+                                                 .arg(ServidorVelca::bytesPorSegundo)));
+        // The chat lines of the burst reach everybody; the clock stands still, so nothing more
+        // is read from seat 4.
+        for (int i = 1; i <= 4; ++i)
+            for (int k = 0; k < ServidorVelca::rajadaChat; ++k)
+                QVERIFY(mesa.porAssento[i]->leComando().startsWith("CH "));
+    }
+    notas.clear();
+    QVERIFY(mesa.jogaLegal());
+    int antes = 0;   // the connections written to before seat 4
+    for (const QAbstractSocket *c : aceitos) {
+        QVERIFY(notas.contains(c));
+        if (c != doQuarto && notas.lastIndexOf(c) < notas.lastIndexOf(doQuarto))
+            ++antes;
+    }
+    QCOMPARE(antes, inunda ? 3 : 0);
 }
 
 void tst_Defesa::chegadaAntesDeVerOsFechamentos_data()
