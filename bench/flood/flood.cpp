@@ -24,6 +24,7 @@
 #include "bench/common/medicao.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -190,10 +191,15 @@ bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servi
             else if (!enviaTudo(mesa.porAssento(assento).fd, jogada))
                 return false;
             if (assento == 1 || assento == 3) {
+                // Both relays are awaited at once, in whatever order they come.
                 const int parceiro = assento == 1 ? 3 : 1;
-                const bool chegou = mesa.porAssento(assento).ateVer(Mesa::relay(assento, assento, jogada), esperaMs)
-                                    && mesa.porAssento(parceiro).ateVer(Mesa::relay(parceiro, assento, jogada), esperaMs);
-                if (!chegou) {
+                std::array<Conexao *, 5> quem {};
+                std::array<std::string, 5> oque;
+                for (const int s : {assento, parceiro}) {
+                    quem[size_t(s)] = &mesa.porAssento(s);
+                    oque[size_t(s)] = Mesa::relay(s, assento, jogada);
+                }
+                if (!ateVerTodos(quem, oque, esperaMs)) {
                     ++r.perdidas;
                     return false;   // the table's state is lost with the play
                 }
