@@ -15,8 +15,14 @@
 //    seat's own play by microseconds, and so meet the burst of flood that the same read releases
 //    (the server's next read of it, the flooder woken to write more), which no real player times
 //    itself to. --pause-ms 0 plays back to back.
+//    The flooding seat's own plays come through slowly, behind its backlog (half a second each),
+//    and the table waits idle for them: the play after such a wait pays for waking a machine that
+//    has gone idle, flood or no flood. So each quiet round follows a flooded one, and in it seat 4
+//    takes as long before each play as its plays took to come through in that flooded round (the
+//    median), so that both kinds keep the same rhythm and differ only in the flood. --quick-quiet
+//    lets seat 4 play at once in quiet rounds, as before.
 //
-//   bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--server PATH] [--smoke]
+//   bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--quick-quiet] [--server PATH] [--smoke]
 //
 // Exit code 2 when a latency ratio passes 2, a play is lost, or memory after the flood stays more
 // than 1 MB above idle; --smoke runs briefly and fails only when something does not work.
@@ -156,6 +162,8 @@ struct Rodada
     long long linhas = 0;
     double segundos = 0;
     double cpuServidor = 0;   // the server's CPU time over the round's wall time
+    std::vector<int64_t> vezDoQuarto;   // ns from seat 4's turn until its play reached the table
+    int64_t ritmoQuarto = 0;            // ns seat 4 waited before each play (quiet rounds)
     Percentis p;
 };
 
@@ -185,6 +193,8 @@ bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servi
             // relay leaves the server with a read of the flood, and wakes the flooder).
             if (pausaMaxUs > 0 && (assento == 1 || assento == 3))
                 ::usleep(useconds_t(sorteio() % uint32_t(pausaMaxUs)));
+            if (assento == 4 && !inundador && r.ritmoQuarto > 0)
+                ::usleep(useconds_t(r.ritmoQuarto / 1000));
             const int64_t t = agoraNs();
             if (assento == 4 && inundador)
                 inundador->joga(jogada);
@@ -210,6 +220,8 @@ bool joga(Mesa &mesa, int maos, Rodada &r, int esperaMs, const Contadores &servi
             }
             if (!mesa.confirmaJogada(assento, jogada, esperaMs))
                 return false;
+            if (assento == 4 && inundador)
+                r.vezDoQuarto.push_back(agoraNs() - t);
         }
         inundador.reset();
         mesa.setSemLeitura(0);
@@ -242,7 +254,7 @@ int main(int argc, char *argv[])
 {
     std::signal(SIGPIPE, SIG_IGN);
     int segundos = 10, rodadas = 6, maos = 2, pausaMs = 20;
-    bool fumaca = false;
+    bool fumaca = false, quietoRapido = false;
     std::string binServidor = pastaDoPrograma(argv[0]) + "/velcaOnlineServer";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -257,10 +269,12 @@ int main(int argc, char *argv[])
             pausaMs = std::max(0, std::atoi(argv[++i]));
         else if (a == "--server" && temValor)
             binServidor = argv[++i];
+        else if (a == "--quick-quiet")
+            quietoRapido = true;
         else if (a == "--smoke")
             fumaca = true;
         else {
-            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--server PATH] [--smoke]\n");
+            std::fprintf(stderr, "usage: bench_flood [--seconds S] [--rounds N] [--hands H] [--pause-ms P] [--quick-quiet] [--server PATH] [--smoke]\n");
             return 2;
         }
     }
@@ -344,15 +358,21 @@ int main(int argc, char *argv[])
         encerra(servidor2);
         return falha("bench_flood", "the first hand did not finish");
     }
-    std::printf("plays by two honest partners, timed until both have the relay; %d quiet and %d flooded "
+    std::printf("plays by two honest partners, timed until both have the relay; %d flooded and %d quiet "
                 "rounds of %d hand(s) in turn, seat 4 flooding chat unthrottled and never reading during "
-                "its rounds, a random pause of up to %d ms before each timed play (load average before: %s):\n",
-                rodadas, rodadas, maos, pausaMs, cargaMedia().c_str());
+                "its rounds, a random pause of up to %d ms before each timed play, %s (load average "
+                "before: %s):\n",
+                rodadas, rodadas, maos, pausaMs,
+                quietoRapido ? "seat 4 playing at once in quiet rounds"
+                             : "seat 4 in each quiet round as slow as its plays came through in the flooded one before",
+                cargaMedia().c_str());
     std::vector<Rodada> feitas;
     bool ok = true;
+    int64_t ritmo = 0;
     for (int k = 0; k < 2 * rodadas && ok; ++k) {
         Rodada r;
-        r.inundada = k % 2 == 1;
+        r.inundada = k % 2 == 0;
+        r.ritmoQuarto = r.inundada || quietoRapido ? 0 : ritmo;
         // A smoke run may meet a slow build on a busy machine: it waits longer, and judges nothing.
         ok = joga(mesa, maos, r, fumaca ? 20000 : r.inundada ? 3000 : 5000, cpu, pausaMs * 1000, sorteio);
         if (!ok && r.perdidas == 0 && r.tempos.empty())
@@ -361,8 +381,12 @@ int main(int argc, char *argv[])
         std::printf("  round %2d %-7s %3d plays  p50 %8.1f us  p99 %8.1f us  %5.1f s  server CPU %3.0f%%",
                     k + 1, r.inundada ? "flooded" : "quiet", int(r.tempos.size()), r.p.p50, r.p.p99,
                     r.segundos, 100 * r.cpuServidor);
-        if (r.inundada)
-            std::printf("  %lld chat lines", r.linhas);
+        if (r.inundada) {
+            ritmo = int64_t(mediana(std::vector<double>(r.vezDoQuarto.begin(), r.vezDoQuarto.end())));
+            std::printf("  %lld chat lines, seat 4's plays through in %.0f ms", r.linhas, ritmo / 1e6);
+        } else if (r.ritmoQuarto > 0) {
+            std::printf("  seat 4 waits %.0f ms a play", r.ritmoQuarto / 1e6);
+        }
         std::printf("\n");
         feitas.push_back(std::move(r));
     }
