@@ -64,18 +64,23 @@ int conecta(uint16_t porta)
     return fd;
 }
 
-bool enviaTudo(int fd, const std::string &dados)
+bool enviaTudo(int fd, const char *dados, size_t n)
 {
     size_t feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::send(fd, dados.data() + feito, dados.size() - feito, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+    while (feito < n) {
+        const ssize_t w = ::send(fd, dados + feito, n - feito, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (w <= 0)
             return false;
-        feito += size_t(n);
+        feito += size_t(w);
     }
     return true;
+}
+
+bool enviaTudo(int fd, const std::string &dados)
+{
+    return enviaTudo(fd, dados.data(), dados.size());
 }
 
 namespace {

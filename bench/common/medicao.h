@@ -22,6 +22,7 @@ int64_t agoraNs();
 int escuta(uint16_t &porta);
 // A blocking connection to 127.0.0.1:porta with TCP_NODELAY; -1 on failure.
 int conecta(uint16_t porta);
+bool enviaTudo(int fd, const char *dados, size_t n);
 bool enviaTudo(int fd, const std::string &dados);
 
 // A connection with what has arrived and not been taken yet.

@@ -18,15 +18,8 @@ namespace {
 
 void escreve(int fd, const char *dados, size_t n)
 {
-    while (n > 0) {
-        const ssize_t w = ::send(fd, dados, n, MSG_NOSIGNAL);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            std::_Exit(0);   // the other end is gone: the run is over
-        dados += w;
-        n -= size_t(w);
-    }
+    if (!medicao::enviaTudo(fd, dados, n))
+        std::_Exit(0);   // the other end is gone: the run is over
 }
 
 // What one connection has read and not yet taken, cut into commands at ";".
